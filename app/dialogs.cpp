@@ -1,0 +1,68 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+// "CANBUS IDs|*.ids" -> "CANBUS IDs (*.ids)", the form Qt's dialogs take.
+QString qtFilter(const QString& filter)
+{
+    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return filter;
+    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
+}
+
+} // namespace
+
+void QtDialogs::message(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+Dialogs::ErrorChoice QtDialogs::error(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok | QMessageBox::Abort, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Abort ? ErrorChoice::Abort : ErrorChoice::Ok;
+}
+
+QString QtDialogs::input(QWidget* parent, const QString& caption, const QString& prompt,
+                         const QString& defaultAnswer)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultAnswer, &ok);
+    return ok ? answer : defaultAnswer;
+}
+
+std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
+                                           const QString& proposedName)
+{
+    QFileDialog dialog(parent, title, proposedName, qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name that does not exist is reported by the load itself.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
+                                           const QString& proposedName)
+{
+    QFileDialog dialog(parent, title, proposedName, qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Every dialog the window opens goes through here: Qt's standard dialogs in
+// the program, scripted answers in tests.
+class Dialogs
+{
+public:
+    enum class ErrorChoice { Ok, Abort };
+
+    virtual ~Dialogs() = default;
+    // A plain message box with an OK button; returns when it is closed.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // The standard error box: the error's own text, OK goes on, Abort ends
+    // the program.
+    virtual ErrorChoice error(QWidget* parent, const QString& text) = 0;
+    // A modal input box; cancel gives the default answer back.
+    virtual QString input(QWidget* parent, const QString& caption, const QString& prompt,
+                          const QString& defaultAnswer) = 0;
+    // File dialogs; nullopt when cancelled.
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
+                                            const QString& proposedName) = 0;
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& filter,
+                                            const QString& proposedName) = 0;
+};
+
+class QtDialogs : public Dialogs
+{
+public:
+    void message(QWidget* parent, const QString& text) override;
+    ErrorChoice error(QWidget* parent, const QString& text) override;
+    QString input(QWidget* parent, const QString& caption, const QString& prompt,
+                  const QString& defaultAnswer) override;
+    std::optional<QString> openFile(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& proposedName) override;
+    std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& filter,
+                                    const QString& proposedName) override;
+};

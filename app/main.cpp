@@ -1,0 +1,23 @@
+#include "dialogs.h"
+#include "programfolder.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zeltor-tool"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ZELTOR Tool"));
+
+    QtDialogs dialogs;
+    TForm1 Form1(defaultProgramFolder(), &dialogs);
+    if (QScreen* screen = Form1.screen()) {
+        QRect frame = Form1.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        Form1.move(frame.topLeft());
+    }
+    Form1.showMaximized();
+    return app.exec();
+}

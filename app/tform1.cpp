@@ -1,0 +1,208 @@
+#include "tform1.h"
+
+#include "anchors.h"
+#include "connection.h"
+#include "dialogs.h"
+#include "dropdowncombobox.h"
+#include "gridfile.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+#include "pictures.h"
+#include "protocol.h"
+#include "seriallink.h"
+#include "usererror.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "atomicfile.h"
+#include "portlist.h"
+
+namespace {
+const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
+}
+
+TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
+    : QWidget(parent), m_programFolder(programFolder), m_dialogs(dialogs), m_guard(dialogs, this)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ZELTOR Tool - For Developers"));
+    setWindowIcon(pictures::windowIcon());
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumWidth(kDesignWidth);
+
+    idlistModel = new LineListModel(this);
+    idlistfilterModel = new LineListModel(this);
+    filtersModel = new LineListModel(this);
+    prmsgsModel = new LineListModel(this);
+    gridModel = new GridModel(this);
+    Serial = new SerialLink(this);
+
+    buildComposer();
+    buildPages();
+    buildIdsGroup();
+    buildFiltersGroup();
+    buildMenus();
+    buildTimers();
+    // Controls beyond the design width stay above the group boxes they may
+    // overlap once the window is wide.
+    for (QWidget* w : std::initializer_list<QWidget*>{cell, app4, Button1})
+        w->raise();
+
+    ConnectionControls controls;
+    controls.COMPORTS = COMPORTS;
+    controls.COMPORTS1 = COMPORTS1;
+    controls.connect = connect;
+    controls.dsc = dsc;
+    controls.testconnection = testconnection;
+    controls.Timer = Timer;
+    controls.intervaltext = intervaltext;
+    controls.Statusbar = Statusbar;
+    controls.Serial = Serial;
+    ConnectionHooks hooks;
+    hooks.settingsFile = [this] { return dataPath(QStringLiteral("settings/comport.set")); };
+    hooks.clearMessageList = [this] { prmsgsModel->clear(); };
+    hooks.showMessage = [this](const QString& text) { m_dialogs->message(this, text); };
+    hooks.reportError = [this](const QString& text) { m_guard.report(text); };
+    m_connection = new Connection(controls, hooks, this);
+
+    wireEvents();
+    m_anchors->apply();
+
+    Timer->start();
+    Timer2->start();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::wireEvents()
+{
+    const ErrorGuard& g = m_guard;
+    Connection* link = m_connection;
+    QObject::connect(connect, &QPushButton::clicked, this, g.wrap([link] { link->connectClick(); }));
+    QObject::connect(dsc, &QPushButton::clicked, this, g.wrap([link] { link->dscClick(); }));
+    QObject::connect(testconnection, &QTimer::timeout, this, g.wrap([link] { link->testconnectionTimer(); }));
+    for (DropDownComboBox* combo : {COMPORTS, COMPORTS1})
+        QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([link] { link->COMPORTSDropDown(); }));
+    QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([link] { link->COMPORTSChange(); }));
+    QObject::connect(COMPORTS1, &QComboBox::currentIndexChanged, this,
+                     g.wrap([link] { link->COMPORTSChange(); }));
+    QObject::connect(Serial, &SerialLink::portLost, this,
+                     [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
+
+    QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
+    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] { Button3Click(); }));
+    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
+    QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
+}
+
+void TForm1::FormCreate()
+{
+    m_guard.run([this] {
+        loadTemplate();
+
+        const QByteArray settings = readWholeFile(dataPath(QStringLiteral("settings/comport.set")));
+        qsizetype end = settings.size();
+        for (qsizetype i = 0; i < settings.size(); ++i) {
+            if (settings[i] == '\r' || settings[i] == '\n') {
+                end = i;
+                break;
+            }
+        }
+        {
+            // Start-up fills the field; that is no user change of the port.
+            const QSignalBlocker blocker(COMPORTS);
+            COMPORTS->setEditText(QString::fromUtf8(settings.left(end)));
+        }
+
+        m_connection->refreshPortList();
+    });
+}
+
+void TForm1::loadTemplate()
+{
+    const GridData grid = loadGridFile(dataPath(QStringLiteral("templates/empty.vmf")));
+    gridModel->setGrid(grid.header, grid.rows, grid.columnCount());
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    if (width() < kDesignWidth)
+        resize(kDesignWidth, height());
+}
+
+QString TForm1::spinnerGlyph() const
+{
+    return m_circlesIndex >= 0 ? kCircles.at(m_circlesIndex) : QString();
+}
+
+QString TForm1::counterText() const
+{
+    return QStringLiteral("MSGs: %1 IDs: %2 Filters: %3")
+        .arg(prmsgsModel->count())
+        .arg(idlistModel->count())
+        .arg(filtersModel->count());
+}
+
+void TForm1::SerialRxData()
+{
+    // 1-4: read one line, then the handshake lines.
+    MSG = Serial->dataAvailable() ? QString::fromLatin1(Serial->readLine()) : QString();
+    MSG = m_connection->dispatch(MSG);
+    // 5: activity mark.
+    if (!MSG.isEmpty())
+        Label5->setText(spinnerGlyph());
+    // 8-9
+    MSG.clear();
+    Statusbar->setText(counterText());
+}
+
+void TForm1::Button3Click()
+{
+    QByteArray command = "*" + idmsg->text().toLatin1();
+    for (QLineEdit* field : hexmsg)
+        command += field->text().toLatin1();
+    Serial->write(command);
+}
+
+void TForm1::Timer2Timer()
+{
+    Label5->setText(Serial->isOpen() ? QStringLiteral("○") : QStringLiteral("❌"));
+    PageControl1->setTabText(PageControl1->indexOf(connection), QStringLiteral("Connection ") + Label5->text());
+    GroupBox2->setEnabled(PageControl1->currentWidget() != valuesmonitortab);
+    if (m_circlesIndex + 1 == kCircles.size())
+        m_circlesIndex = -1;
+    m_circlesIndex += 1;
+    PageControl1->setTabText(PageControl1->indexOf(messagelisttab),
+                             listen->isChecked() ? QStringLiteral("Message List ○") : QStringLiteral("Message List"));
+    PageControl1->setTabText(PageControl1->indexOf(valuesmonitortab),
+                             valuemonitoron->isChecked() ? QStringLiteral("Values Monitor ○")
+                                                         : QStringLiteral("Values Monitor"));
+}
+
+void TForm1::TimerTimer()
+{
+    connect->setText(QStringLiteral("Connect ") + COMPORTS->currentText());
+    addallnewtofilter->setChecked(checkaddtofilter->isChecked());
+    filteradded->setChecked(filterit->isChecked());
+    autoaddids->setChecked(addids->isChecked());
+    delprtmsg->setEnabled(prmsgs->selectionModel()->currentIndex().isValid());
+    delselmsg->setEnabled(filters->selectionModel()->currentIndex().isValid());
+    delid->setEnabled(idlist->selectionModel()->currentIndex().isValid());
+}

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "errorguard.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class Anchors;
+class Connection;
+class Dialogs;
+class DropDownComboBox;
+class GridModel;
+class LineListModel;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class SerialLink;
+
+// The one window of the program. It builds every control, owns the models,
+// the serial link and the timers, and wires each event to its handler.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 988;
+    static constexpr int kDesignHeight = 730;
+
+    // programFolder ends with "/": the data folders templates/, settings/,
+    // ids/ and notes/ lie in it.
+    TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    QString programFolder() const { return m_programFolder; }
+    QString dataPath(const QString& relative) const { return m_programFolder + relative; }
+
+public slots:
+    void SerialRxData();
+    void Timer2Timer();
+    void TimerTimer();
+    void Button3Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormResize();
+
+    void buildComposer();
+    void buildPages();
+    void buildConnectionPage(QWidget* page);
+    void buildMessageListPage(QWidget* page);
+    void buildValueMonitorPage(QWidget* page);
+    void buildRunListPage(QWidget* page);
+    void buildCodeGeneratorPage(QWidget* page);
+    void buildLineToolsPage(QWidget* page);
+    void buildAboutPage(QWidget* page);
+    void buildIdsGroup();
+    void buildFiltersGroup();
+    void buildMenus();
+    void buildTimers();
+    void wireEvents();
+
+    QString spinnerGlyph() const;
+    void loadTemplate();
+    QString counterText() const;
+
+    const QString m_programFolder;
+    Dialogs* m_dialogs;
+    ErrorGuard m_guard;
+    Anchors* m_anchors = nullptr;
+
+    // Working storage that the user never sees.
+    QString MSG;
+    QString lastmsg;
+    QString idname;
+    QString fullhexmsg = QStringLiteral("0x00");
+    int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
+
+public:
+    // Controls, named as the window names them.
+    QLineEdit* idmsg = nullptr;
+    QLineEdit* lenbytes = nullptr;
+    std::array<QLineEdit*, 8> hexmsg{};
+    QLineEdit* newcommand = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* op = nullptr;
+    QPushButton* Button1 = nullptr;
+    QCheckBox* app4 = nullptr;
+    QLabel* cell = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Statusbar = nullptr;
+    QWidget* readingstatus = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* intervaltext = nullptr;
+    QLabel* Label6 = nullptr;
+
+    QWidget* connection = nullptr;
+    QWidget* messagelisttab = nullptr;
+    QWidget* valuesmonitortab = nullptr;
+    QWidget* runlisttab = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+
+    // Connection page
+    QLabel* Image2 = nullptr;
+    QLabel* Label3 = nullptr;
+    DropDownComboBox* COMPORTS = nullptr;
+    QLabel* Label4 = nullptr;
+    DropDownComboBox* COMPORTS1 = nullptr;
+    QPushButton* connect = nullptr;
+    QPushButton* dsc = nullptr;
+    QLabel* Label5 = nullptr;
+
+    // Message list page
+    QPushButton* listen = nullptr;
+    QListView* prmsgs = nullptr;
+
+    // Value monitor page
+    QPushButton* valuemonitoron = nullptr;
+    QCheckBox* onlyexists = nullptr;
+    QPushButton* Button12 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* sizeauto = nullptr;
+    QPushButton* Button6 = nullptr;
+    QTableView* StringGrid1 = nullptr;
+    QPushButton* Button5 = nullptr;
+
+    // Run list page
+    QPushButton* Button2 = nullptr;
+    QCheckBox* repeatcrun = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* Button11 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QLabel* Label2 = nullptr;
+
+    // Code generator page
+    QPlainTextEdit* codegenerator = nullptr;
+    QPushButton* Button10 = nullptr;
+
+    // CAN line tools page
+    QFrame* Shape1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    QFrame* Shape3 = nullptr;
+    QLabel* Label13 = nullptr;
+    QCheckBox* oposite = nullptr;
+    QPushButton* Button7 = nullptr;
+    QLineEdit* opositemessage = nullptr;
+    QLabel* Label12 = nullptr;
+    QCheckBox* repeatmessage = nullptr;
+    QPushButton* Button8 = nullptr;
+    QLineEdit* opositemessage1 = nullptr;
+    QLabel* Label11 = nullptr;
+    QCheckBox* oposite1 = nullptr;
+    QLineEdit* hexlogin = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* LoginToCpu = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label10 = nullptr;
+
+    // About page
+    QLabel* Image3 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QLabel* Image4 = nullptr;
+
+    // "IDs:" group
+    QCheckBox* addids = nullptr;
+    QListView* idlist = nullptr;
+    QLineEdit* ManID = nullptr;
+    QPushButton* adid = nullptr;
+    QPushButton* addid = nullptr;
+    QPushButton* removeid = nullptr;
+    QPushButton* addall = nullptr;
+    QPushButton* removeall = nullptr;
+    QCheckBox* onlystrong = nullptr;
+    QCheckBox* strongfilter = nullptr;
+    QListView* idlistfilter = nullptr;
+
+    // "Message filters:" group
+    QCheckBox* checkaddtofilter = nullptr;
+    QCheckBox* filterit = nullptr;
+    QLabel* clrfilterlist = nullptr;
+    QListView* filters = nullptr;
+    QPushButton* removefiltermsg = nullptr;
+    QPushButton* addfiltermsg = nullptr;
+
+    // Popup menus and their items
+    QMenu* idsmenu = nullptr;
+    QAction* autoaddids = nullptr;
+    QAction* loadids = nullptr;
+    QAction* saveids = nullptr;
+    QAction* delid = nullptr;
+    QAction* clearid = nullptr;
+    QAction* sortids = nullptr;
+    QMenu* filtersmenu = nullptr;
+    QAction* addallnewtofilter = nullptr;
+    QAction* filteradded = nullptr;
+    QAction* loadfilters = nullptr;
+    QAction* savefilters = nullptr;
+    QAction* delselmsg = nullptr;
+    QAction* clearallfilters = nullptr;
+    QAction* sortfilters = nullptr;
+    QMenu* prtmenu = nullptr;
+    QAction* dontrepeat = nullptr;
+    QAction* scrollcheck = nullptr;
+    QAction* loadfromfile = nullptr;
+    QAction* savelist = nullptr;
+    QAction* MenuItem6 = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QAction* delprtmsg = nullptr;
+    QAction* clearallprt = nullptr;
+    QMenu* prtmenu1 = nullptr;
+    QAction* loadfromfile1 = nullptr;
+    QAction* savelist1 = nullptr;
+    QAction* MenuItem29 = nullptr;
+    QAction* MenuItem30 = nullptr;
+    QAction* MenuItem31 = nullptr;
+    QAction* delprtmsg1 = nullptr;
+
+    // Timers
+    QTimer* Timer = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* testconnection = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* sneder = nullptr;
+    QTimer* sneder2 = nullptr;
+
+    // Models and the serial link
+    LineListModel* idlistModel = nullptr;
+    LineListModel* idlistfilterModel = nullptr;
+    LineListModel* filtersModel = nullptr;
+    LineListModel* prmsgsModel = nullptr;
+    GridModel* gridModel = nullptr;
+    SerialLink* Serial = nullptr;
+    Connection* m_connection = nullptr;
+};

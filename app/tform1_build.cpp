@@ -1,0 +1,589 @@
+// Creation and placement of every control of the window.
+#include "anchors.h"
+#include "dropdowncombobox.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+#include "pictures.h"
+#include "protocol.h"
+#include "statusdot.h"
+#include "tform1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+template <typename W, typename... Args>
+W* make(QWidget* parent, const char* name, Args&&... args)
+{
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QFont fontOf(const QStringList& families, int pixelSize, bool bold = false)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// The bold navy face of the composer and the lists; Linux has no Gadugi, so
+// a close sans face stands in.
+QFont listFont()
+{
+    return fontOf({QStringLiteral("Gadugi"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 14, true);
+}
+
+QFont uiFont(int pixelSize, bool bold = false)
+{
+    return fontOf({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
+                  pixelSize, bold);
+}
+
+void makeNavy(QWidget* w)
+{
+    w->setFont(listFont());
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, QColor(0, 0, 128));
+    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    w->setPalette(p);
+}
+
+QListView* makeList(QWidget* parent, const char* name, LineListModel* model,
+                    QAbstractItemView::SelectionMode mode)
+{
+    auto* view = make<QListView>(parent, name);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(mode);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    makeNavy(view);
+    return view;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = make<QPushButton>(parent, name, caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, bool checked)
+{
+    auto* c = make<QCheckBox>(parent, name, caption);
+    c->setChecked(checked);
+    return c;
+}
+
+QAction* makeItem(QMenu* menu, const char* name, const QString& caption, bool checkable = false,
+                  bool checked = false)
+{
+    auto* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(checkable);
+    a->setChecked(checked);
+    return a;
+}
+
+QLabel* makePicture(QWidget* parent, const char* name, const QPixmap& pixmap)
+{
+    auto* l = make<QLabel>(parent, name);
+    l->setPixmap(pixmap);
+    l->setScaledContents(true);
+    return l;
+}
+
+const QSize kPageDesign(568, 590);
+
+} // namespace
+
+void TForm1::buildComposer()
+{
+    m_anchors = new Anchors(this, QSize(kDesignWidth, kDesignHeight));
+    auto& a = *m_anchors;
+
+    idmsg = make<QLineEdit>(this, "idmsg", QStringLiteral("0000"));
+    a.place(idmsg, {8, 8, 46, 26}, Anchors::TopRight);
+    lenbytes = make<QLineEdit>(this, "lenbytes", QStringLiteral("0"));
+    lenbytes->setAlignment(Qt::AlignCenter);
+    a.place(lenbytes, {70, 8, 26, 26}, Anchors::TopRight);
+    for (int k = 0; k < 8; ++k) {
+        const QByteArray name = "hexmsg" + QByteArray::number(k + 1);
+        hexmsg[k] = make<QLineEdit>(this, name.constData(), QStringLiteral("000"));
+        hexmsg[k]->setAlignment(Qt::AlignCenter);
+        a.place(hexmsg[k], {110 + 40 * k, 8, 38, 26}, Anchors::TopRight);
+    }
+    newcommand = make<QLineEdit>(this, "newcommand");
+    newcommand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    a.place(newcommand, {10, 39, 417, 26}, Anchors::Left | Anchors::Top | Anchors::Right);
+    for (QLineEdit* e : {idmsg, lenbytes, newcommand})
+        makeNavy(e);
+    for (QLineEdit* e : hexmsg)
+        makeNavy(e);
+
+    Button3 = makeButton(this, "Button3", QStringLiteral("Send"));
+    a.place(Button3, {436, 8, 66, 57}, Anchors::TopRight);
+    op = makeButton(this, "op", QStringLiteral("Oposite"));
+    op->setEnabled(false);
+    op->setToolTip(QStringLiteral("Sending oposite message, you can activate it from CAN Line Tools Tab"));
+    a.place(op, {507, 8, 67, 57}, Anchors::TopRight);
+
+    // Beyond the design width: they slide into view left of the composer
+    // fields once the window is wider than the design.
+    cell = make<QLabel>(this, "cell", QStringLiteral("0"));
+    cell->setToolTip(QStringLiteral("Field stepped by >"));
+    a.place(cell, {-106, 14, 16, 14}, Anchors::TopRight);
+    app4 = make<QCheckBox>(this, "app4", QStringLiteral("4App"));
+    a.place(app4, {-86, 12, 60, 19}, Anchors::TopRight);
+    Button1 = makeButton(this, "Button1", QStringLiteral(">"));
+    Button1->setStyleSheet(QStringLiteral("QPushButton { background-color: #0066CC; color: white; }"));
+    a.place(Button1, {-22, 14, 18, 14}, Anchors::TopRight);
+
+    Statusbar = make<QLabel>(this, "Statusbar");
+    Statusbar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
+    readingstatus = new StatusDot(QColor(0, 255, 0), this);
+    readingstatus->setObjectName(QStringLiteral("readingstatus"));
+    readingstatus->hide();
+    a.place(readingstatus, {980, 702, 6, 6}, Anchors::Right | Anchors::Bottom);
+    Image1 = makePicture(this, "Image1", pictures::logo());
+    a.place(Image1, {8, 700, 38, 24}, Anchors::Left | Anchors::Bottom);
+
+    // The UI refresh interval lives just below the bottom edge, out of view.
+    Label6 = make<QLabel>(this, "Label6", QStringLiteral("Interval:"));
+    a.place(Label6, {820, 740, 50, 17}, Anchors::Right | Anchors::Bottom);
+    intervaltext = make<QLineEdit>(this, "intervaltext", QStringLiteral("1000"));
+    a.place(intervaltext, {872, 737, 60, 23}, Anchors::Right | Anchors::Bottom);
+}
+
+void TForm1::buildPages()
+{
+    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    PageControl1->tabBar()->setFont(uiFont(12, true));
+    m_anchors->place(PageControl1, {8, 72, 576, 618}, Anchors::All);
+
+    connection = make<QWidget>(PageControl1, "connection");
+    messagelisttab = make<QWidget>(PageControl1, "messagelisttab");
+    valuesmonitortab = make<QWidget>(PageControl1, "valuesmonitortab");
+    runlisttab = make<QWidget>(PageControl1, "runlisttab");
+    TabSheet4 = make<QWidget>(PageControl1, "TabSheet4");
+    TabSheet5 = make<QWidget>(PageControl1, "TabSheet5");
+    TabSheet1 = make<QWidget>(PageControl1, "TabSheet1");
+    PageControl1->addTab(connection, QStringLiteral("Connection"));
+    PageControl1->addTab(messagelisttab, QStringLiteral("Message List ⚆"));
+    PageControl1->addTab(valuesmonitortab, QStringLiteral("Value Monitor ⚆"));
+    PageControl1->addTab(runlisttab, QStringLiteral("Run List"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+
+    buildConnectionPage(connection);
+    buildMessageListPage(messagelisttab);
+    buildValueMonitorPage(valuesmonitortab);
+    buildRunListPage(runlisttab);
+    buildCodeGeneratorPage(TabSheet4);
+    buildLineToolsPage(TabSheet5);
+    buildAboutPage(TabSheet1);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::buildConnectionPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    Image2 = makePicture(page, "Image2", pictures::banner());
+    a->place(Image2, {8, 8, 553, 130}, Anchors::Left | Anchors::Top | Anchors::Right);
+    Label3 = make<QLabel>(page, "Label3", QStringLiteral("COM Port:"));
+    a->place(Label3, {8, 155, 78, 17});
+    COMPORTS = make<DropDownComboBox>(page, "COMPORTS");
+    COMPORTS->setEditable(true);
+    COMPORTS->setInsertPolicy(QComboBox::NoInsert);
+    a->place(COMPORTS, {88, 152, 144, 23});
+    Label4 = make<QLabel>(page, "Label4", QStringLiteral("CAN Speed:"));
+    a->place(Label4, {8, 183, 78, 17});
+    COMPORTS1 = make<DropDownComboBox>(page, "COMPORTS1");
+    COMPORTS1->addItems(protocol::speedTokens());
+    COMPORTS1->setCurrentIndex(protocol::kDefaultSpeedIndex);
+    a->place(COMPORTS1, {88, 180, 144, 23});
+    connect = makeButton(page, "connect", QStringLiteral("Connect"));
+    QFont bold = connect->font();
+    bold.setBold(true);
+    connect->setFont(bold);
+    a->place(connect, {8, 208, 224, 26});
+    dsc = makeButton(page, "dsc", QStringLiteral("Disconnect"));
+    dsc->hide();
+    a->place(dsc, {8, 208, 224, 26});
+    Label5 = make<QLabel>(page, "Label5", QStringLiteral("○"));
+    Label5->setFont(uiFont(96));
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label5->setAttribute(Qt::WA_TransparentForMouseEvents);
+    a->place(Label5, {473, 8, 83, 128}, Anchors::TopRight);
+}
+
+void TForm1::buildMessageListPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    listen = makeButton(page, "listen", QStringLiteral("Listen"));
+    listen->setCheckable(true);
+    a->place(listen, {8, 6, 127, 25});
+    prmsgs = makeList(page, "prmsgs", prmsgsModel, QAbstractItemView::ExtendedSelection);
+    a->place(prmsgs, {8, 38, 552, 544}, Anchors::All);
+}
+
+void TForm1::buildValueMonitorPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    valuemonitoron = makeButton(page, "valuemonitoron", QStringLiteral("Listen"));
+    valuemonitoron->setCheckable(true);
+    valuemonitoron->setToolTip(
+        QStringLiteral("You can use this toggle for Pause or permanenty start/stop listening"));
+    a->place(valuemonitoron, {8, 6, 127, 25});
+    onlyexists = makeCheck(page, "onlyexists", QStringLiteral("Update if exists"), false);
+    a->place(onlyexists, {142, 9, 107, 19});
+    Button12 = makeButton(page, "Button12", QStringLiteral("Sort by name"));
+    a->place(Button12, {201, 6, 115, 25}, Anchors::TopRight);
+    Button4 = makeButton(page, "Button4", QStringLiteral("Sort by ID"));
+    a->place(Button4, {321, 6, 75, 25}, Anchors::TopRight);
+    sizeauto = makeButton(page, "sizeauto", QStringLiteral("Auto Size"));
+    a->place(sizeauto, {401, 6, 75, 25}, Anchors::TopRight);
+    Button6 = makeButton(page, "Button6", QStringLiteral("Clear All"));
+    a->place(Button6, {481, 6, 75, 25}, Anchors::TopRight);
+
+    StringGrid1 = make<QTableView>(page, "StringGrid1");
+    StringGrid1->setModel(gridModel);
+    StringGrid1->setFont(fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"),
+                                 QStringLiteral("Monospace")},
+                                19));
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(24);
+    StringGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #FFBF00; color: black; "
+                       "border: 1px solid #a07800; padding: 2px; }"));
+    StringGrid1->horizontalHeader()->setSectionsClickable(false);
+    a->place(StringGrid1, {8, 40, 550, 500}, Anchors::All);
+
+    Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
+    Button5->hide();
+    a->place(Button5, {393, 96, 101, 25});
+}
+
+void TForm1::buildRunListPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    Button2 = makeButton(page, "Button2", QStringLiteral("\u25B6\uFE0F Send"));
+    a->place(Button2, {8, 6, 90, 25});
+    repeatcrun = makeCheck(page, "repeatcrun", QStringLiteral("Repeat"), false);
+    a->place(repeatcrun, {104, 9, 70, 19});
+    ProgressBar1 = make<QProgressBar>(page, "ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    a->place(ProgressBar1, {180, 10, 294, 18}, Anchors::Left | Anchors::Top | Anchors::Right);
+    Button11 = makeButton(page, "Button11", QStringLiteral("Get"));
+    a->place(Button11, {481, 6, 75, 25}, Anchors::TopRight);
+    Memo1 = make<QPlainTextEdit>(page, "Memo1");
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    makeNavy(Memo1);
+    a->place(Memo1, {8, 38, 552, 544}, Anchors::All);
+    TrackBar1 = make<QSlider>(page, "TrackBar1", Qt::Horizontal);
+    TrackBar1->setRange(10, 2000);
+    TrackBar1->setTickInterval(10);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setValue(200);
+    TrackBar1->setToolTip(QStringLiteral("200 ms"));
+    TrackBar1->hide();
+    a->place(TrackBar1, {180, 4, 120, 30});
+    Label2 = make<QLabel>(page, "Label2", QStringLiteral("200 ms"));
+    Label2->hide();
+    a->place(Label2, {304, 10, 60, 17});
+}
+
+void TForm1::buildCodeGeneratorPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    Button10 = makeButton(page, "Button10", QStringLiteral("Get"));
+    a->place(Button10, {481, 6, 75, 25}, Anchors::TopRight);
+    codegenerator = make<QPlainTextEdit>(page, "codegenerator");
+    codegenerator->setPlainText(QStringLiteral("codegenerator"));
+    codegenerator->setLineWrapMode(QPlainTextEdit::NoWrap);
+    makeNavy(codegenerator);
+    a->place(codegenerator, {8, 38, 552, 544}, Anchors::All);
+}
+
+void TForm1::buildLineToolsPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    const int fullWidth = Anchors::Left | Anchors::Top | Anchors::Right;
+    auto title = [&](const char* name, const QString& text, int y) {
+        auto* l = make<QLabel>(page, name, text);
+        l->setFont(uiFont(19));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        a->place(l, {240, y, 318, 28}, Anchors::TopRight);
+        return l;
+    };
+    auto line = [&](const char* name, int y) {
+        auto* f = make<QFrame>(page, name);
+        f->setFrameShape(QFrame::HLine);
+        f->setFrameShadow(QFrame::Plain);
+        f->setEnabled(false);
+        a->place(f, {8, y, 552, 1}, fullWidth);
+        return f;
+    };
+
+    Label13 = title("Label13", QStringLiteral("Oposite message"), 2);
+    oposite = makeCheck(page, "oposite", QStringLiteral("Oposite Message Send"), false);
+    a->place(oposite, {8, 8, 200, 19});
+    opositemessage = make<QLineEdit>(page, "opositemessage", QStringLiteral("*0000000000000000000000000000"));
+    a->place(opositemessage, {8, 34, 490, 23}, fullWidth);
+    Button7 = makeButton(page, "Button7", QStringLiteral("Get"));
+    a->place(Button7, {504, 33, 54, 25}, Anchors::TopRight);
+    Shape1 = line("Shape1", 64);
+
+    Label12 = title("Label12", QStringLiteral("Repeatable Message"), 68);
+    repeatmessage = makeCheck(page, "repeatmessage", QStringLiteral("Repeated Message"), false);
+    a->place(repeatmessage, {8, 74, 200, 19});
+    opositemessage1 = make<QLineEdit>(page, "opositemessage1", QStringLiteral("*0000000000000000000000000000"));
+    a->place(opositemessage1, {8, 100, 490, 23}, fullWidth);
+    Button8 = makeButton(page, "Button8", QStringLiteral("Get"));
+    a->place(Button8, {504, 99, 54, 25}, Anchors::TopRight);
+    Shape2 = line("Shape2", 130);
+
+    Label11 = title("Label11", QStringLiteral("Login to car node"), 134);
+    oposite1 = makeCheck(page, "oposite1", QStringLiteral("Login to Node"), false);
+    a->place(oposite1, {8, 140, 200, 19});
+    hexlogin = make<QLineEdit>(page, "hexlogin", QStringLiteral("0x00"));
+    a->place(hexlogin, {8, 166, 60, 23});
+    Button9 = makeButton(page, "Button9", QStringLiteral("Gen Keep MSG"));
+    a->place(Button9, {380, 165, 100, 25}, Anchors::TopRight);
+    LoginToCpu = makeButton(page, "LoginToCpu", QStringLiteral("Login"));
+    a->place(LoginToCpu, {486, 165, 72, 25}, Anchors::TopRight);
+    Shape3 = line("Shape3", 222);
+
+    Edit2 = make<QLineEdit>(page, "Edit2");
+    a->place(Edit2, {10, 232, 44, 23});
+    Edit1 = make<QLineEdit>(page, "Edit1", QStringLiteral("000"));
+    Edit1->setReadOnly(true);
+    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), Edit1));
+    a->place(Edit1, {72, 232, 44, 23});
+    Label10 = make<QLabel>(page, "Label10", QStringLiteral("HEX TO DEC"));
+    Label10->setFont(uiFont(19));
+    Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label10->setEnabled(false);
+    a->place(Label10, {340, 229, 218, 28}, Anchors::TopRight);
+}
+
+void TForm1::buildAboutPage(QWidget* page)
+{
+    auto* a = new Anchors(page, kPageDesign);
+    Image3 = makePicture(page, "Image3", pictures::banner());
+    a->place(Image3, {8, 8, 553, 130}, Anchors::Left | Anchors::Top | Anchors::Right);
+    auto bannerText = [&](const char* name, const QString& text, int pixelSize, int y, int h) {
+        auto* l = make<QLabel>(page, name, text);
+        l->setFont(uiFont(pixelSize, true));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        l->setPalette(p);
+        a->place(l, {260, y, 290, h}, Anchors::TopRight);
+        return l;
+    };
+    Label7 = bannerText("Label7", QStringLiteral("ZELTOR Tool"), 24, 24, 32);
+    Label8 = bannerText("Label8", QStringLiteral("FOR DEVELOPERS"), 19, 58, 26);
+    Label9 = bannerText("Label9", QStringLiteral("Software version: 0.9"), 13, 86, 20);
+
+    Memo2 = make<QPlainTextEdit>(page, "Memo2");
+    Memo2->setReadOnly(true);
+    Memo2->setFrameShape(QFrame::NoFrame);
+    Memo2->setPlainText(QStringLiteral(
+        "What is ZELTOR Tool?\n"
+        "A small device for adding extras to your car. It plugs into the OBD2 socket, so installing it "
+        "takes a moment and needs no wiring.\n\n"
+        "Who builds it?\n"
+        "ZELTOR builds and programs every unit by hand, for developers who work on a car's CAN bus.\n\n"
+        "What does it look like?\n"
+        "A black plastic box with a 16-pin female OBD2 jack on one end and a heat-resistant sticker "
+        "on top.\n\n"
+        "What is inside?\n"
+        "Four small boards: the main controller, a reprogrammable ATmega328P; the CAN bus module, an "
+        "MCP2515; a Bluetooth 2.0 controller; and the assembly board that joins them."));
+    a->place(Memo2, {8, 146, 335, 434}, Anchors::All);
+    Image4 = makePicture(page, "Image4", pictures::device());
+    a->place(Image4, {351, 146, 210, 166}, Anchors::TopRight);
+}
+
+void TForm1::buildIdsGroup()
+{
+    GroupBox1 = make<QGroupBox>(this, "GroupBox1", QStringLiteral("IDs:"));
+    m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
+    QWidget* g = GroupBox1;
+    auto place = [](QWidget* w, QRect r) { w->setGeometry(r); };
+
+    addids = makeCheck(g, "addids", QStringLiteral("Add IDs"), true);
+    place(addids, {8, 18, 130, 19});
+    idlist = makeList(g, "idlist", idlistModel, QAbstractItemView::SingleSelection);
+    place(idlist, {8, 38, 130, 124});
+    ManID = make<QLineEdit>(g, "ManID", QStringLiteral("0x"));
+    place(ManID, {146, 38, 100, 25});
+    adid = makeButton(g, "adid", QStringLiteral("Add ID"));
+    place(adid, {146, 66, 100, 25});
+    addid = makeButton(g, "addid", QStringLiteral(">"));
+    place(addid, {146, 96, 48, 25});
+    removeid = makeButton(g, "removeid", QStringLiteral("<"));
+    place(removeid, {198, 96, 48, 25});
+    addall = makeButton(g, "addall", QStringLiteral("+"));
+    place(addall, {146, 126, 48, 25});
+    removeall = makeButton(g, "removeall", QStringLiteral("-"));
+    place(removeall, {198, 126, 48, 25});
+    onlystrong = makeCheck(g, "onlystrong", QStringLiteral("Show these IDs:"), false);
+    place(onlystrong, {254, 18, 145, 19});
+    strongfilter = makeCheck(g, "strongfilter", QStringLiteral("Filters these IDs:"), false);
+    place(strongfilter, {254, 38, 145, 19});
+    idlistfilter = makeList(g, "idlistfilter", idlistfilterModel, QAbstractItemView::SingleSelection);
+    idlistfilter->setContextMenuPolicy(Qt::NoContextMenu);
+    place(idlistfilter, {254, 60, 143, 102});
+}
+
+void TForm1::buildFiltersGroup()
+{
+    GroupBox2 = make<QGroupBox>(this, "GroupBox2", QStringLiteral("Message filters:"));
+    m_anchors->place(GroupBox2, {585, 184, 405, 506}, Anchors::Top | Anchors::Right | Anchors::Bottom);
+    QWidget* g = GroupBox2;
+    auto* a = new Anchors(g, QSize(405, 506));
+
+    checkaddtofilter = makeCheck(g, "checkaddtofilter", QStringLiteral("Add all new"), true);
+    a->place(checkaddtofilter, {8, 18, 150, 19});
+    filterit = makeCheck(g, "filterit", QStringLiteral("Filter!"), true);
+    a->place(filterit, {8, 38, 150, 19});
+    clrfilterlist = make<QLabel>(g, "clrfilterlist", QStringLiteral("Clear all filters"));
+    clrfilterlist->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    clrfilterlist->setCursor(Qt::PointingHandCursor);
+    QPalette link = clrfilterlist->palette();
+    link.setColor(QPalette::WindowText, QColor(0, 102, 204));
+    clrfilterlist->setPalette(link);
+    QFont underlined = clrfilterlist->font();
+    underlined.setUnderline(true);
+    clrfilterlist->setFont(underlined);
+    a->place(clrfilterlist, {250, 18, 147, 19});
+    filters = makeList(g, "filters", filtersModel, QAbstractItemView::SingleSelection);
+    a->place(filters, {8, 60, 389, 408}, Anchors::Left | Anchors::Top | Anchors::Bottom);
+    removefiltermsg = makeButton(g, "removefiltermsg", QStringLiteral("-"));
+    a->place(removefiltermsg, {8, 474, 30, 24}, Anchors::Left | Anchors::Bottom);
+    addfiltermsg = makeButton(g, "addfiltermsg", QStringLiteral("+"));
+    a->place(addfiltermsg, {42, 474, 30, 24}, Anchors::Left | Anchors::Bottom);
+}
+
+void TForm1::buildMenus()
+{
+    idsmenu = new QMenu(this);
+    idsmenu->setObjectName(QStringLiteral("idsmenu"));
+    autoaddids = makeItem(idsmenu, "autoaddids", QStringLiteral("Automaticly add all new IDS"), true, true);
+    idsmenu->addSeparator();
+    loadids = makeItem(idsmenu, "loadids", QStringLiteral("Load file with IDs"));
+    saveids = makeItem(idsmenu, "saveids", QStringLiteral("Save file with IDs"));
+    idsmenu->addSeparator();
+    delid = makeItem(idsmenu, "delid", QStringLiteral("Delete selected ID"));
+    delid->setEnabled(false);
+    clearid = makeItem(idsmenu, "clearid", QStringLiteral("Clear all IDs"));
+    idsmenu->addSeparator();
+    sortids = makeItem(idsmenu, "sortids", QStringLiteral("Sort"), true, false);
+
+    filtersmenu = new QMenu(this);
+    filtersmenu->setObjectName(QStringLiteral("filtersmenu"));
+    addallnewtofilter = makeItem(filtersmenu, "addallnewtofilter", QStringLiteral("Add all new messages"), true, true);
+    filteradded = makeItem(filtersmenu, "filteradded", QStringLiteral("Filter added messages"), true, true);
+    filtersmenu->addSeparator();
+    loadfilters = makeItem(filtersmenu, "loadfilters", QStringLiteral("Load filters from file"));
+    savefilters = makeItem(filtersmenu, "savefilters", QStringLiteral("Save filters to file"));
+    filtersmenu->addSeparator();
+    delselmsg = makeItem(filtersmenu, "delselmsg", QStringLiteral("Delete selected message"));
+    delselmsg->setEnabled(false);
+    clearallfilters = makeItem(filtersmenu, "clearallfilters", QStringLiteral("Clear all messages"));
+    filtersmenu->addSeparator();
+    sortfilters = makeItem(filtersmenu, "sortfilters", QStringLiteral("Sort"), true, false);
+
+    prtmenu = new QMenu(this);
+    prtmenu->setObjectName(QStringLiteral("prtmenu"));
+    dontrepeat = makeItem(prtmenu, "dontrepeat", QStringLiteral("Do not repeat messages"), true, false);
+    scrollcheck = makeItem(prtmenu, "scrollcheck", QStringLiteral("Scroll to newest"), true, false);
+    prtmenu->addSeparator();
+    loadfromfile = makeItem(prtmenu, "loadfromfile", QStringLiteral("Load messages from file.."));
+    savelist = makeItem(prtmenu, "savelist", QStringLiteral("Save messages to file..."));
+    prtmenu->addSeparator();
+    MenuItem6 = makeItem(prtmenu, "MenuItem6", QStringLiteral("Add message from the form"));
+    MenuItem6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MenuItem5 = makeItem(prtmenu, "MenuItem5", QStringLiteral("Add message from filter"));
+    MenuItem5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    delprtmsg = makeItem(prtmenu, "delprtmsg", QStringLiteral("Delete selected message"));
+    delprtmsg->setEnabled(false);
+    clearallprt = makeItem(prtmenu, "clearallprt", QStringLiteral("Clear all messages"));
+
+    prtmenu1 = new QMenu(this);
+    prtmenu1->setObjectName(QStringLiteral("prtmenu1"));
+    loadfromfile1 = makeItem(prtmenu1, "loadfromfile1", QStringLiteral("Load messages from file.."));
+    savelist1 = makeItem(prtmenu1, "savelist1", QStringLiteral("Save messages to file..."));
+    MenuItem29 = prtmenu1->addSeparator();
+    MenuItem29->setObjectName(QStringLiteral("MenuItem29"));
+    MenuItem30 = makeItem(prtmenu1, "MenuItem30", QStringLiteral("Add message from the form"));
+    MenuItem30->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MenuItem31 = makeItem(prtmenu1, "MenuItem31", QStringLiteral("Add message from filter"));
+    MenuItem31->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    delprtmsg1 = makeItem(prtmenu1, "delprtmsg1", QStringLiteral("Delete all"));
+
+    // The two shortcut pairs act through the list that has the focus.
+    for (QAction* item : {MenuItem6, MenuItem5})
+        item->setShortcutContext(Qt::WidgetShortcut);
+    prmsgs->addActions({MenuItem6, MenuItem5});
+    for (QAction* item : {MenuItem30, MenuItem31})
+        item->setShortcutContext(Qt::WidgetShortcut);
+    Memo1->addActions({MenuItem30, MenuItem31});
+
+    auto popupOn = [this](QWidget* w, QMenu* menu) {
+        QObject::connect(w, &QWidget::customContextMenuRequested, menu, [w, menu](const QPoint& pos) {
+            menu->popup(w->mapToGlobal(pos));
+        });
+    };
+    popupOn(idlist, idsmenu);
+    popupOn(filters, filtersmenu);
+    popupOn(prmsgs, prtmenu);
+    popupOn(Memo1, prtmenu1);
+}
+
+void TForm1::buildTimers()
+{
+    auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(interval);
+        return t;
+    };
+    Timer = timer("Timer", 20);
+    Timer2 = timer("Timer2", 200);
+    testconnection = timer("testconnection", 5000);
+    Timer1 = timer("Timer1", 200);
+    sneder = timer("sneder", 200);
+    sneder2 = timer("sneder2", 200);
+}

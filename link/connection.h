@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class SerialLink;
+
+// The Connection page's controls that the handshake works on.
+struct ConnectionControls
+{
+    QComboBox* COMPORTS = nullptr;
+    QComboBox* COMPORTS1 = nullptr;
+    QPushButton* connect = nullptr;
+    QPushButton* dsc = nullptr;
+    QTimer* testconnection = nullptr;
+    QTimer* Timer = nullptr;
+    QLineEdit* intervaltext = nullptr;
+    QLabel* Statusbar = nullptr;
+    SerialLink* Serial = nullptr;
+};
+
+// What the handshake needs from the rest of the window.
+struct ConnectionHooks
+{
+    std::function<QString()> settingsFile;        // full path of the settings file
+    std::function<void()> clearMessageList;       // empties the message list
+    std::function<void(const QString&)> showMessage;  // plain box, waits for OK
+    std::function<void(const QString&)> reportError;  // the standard error box
+};
+
+// Port choice, Connect / Disconnect, the greeting, echo and CAN error lines,
+// and the five-second supervision of the handshake.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    Connection(const ConnectionControls& controls, ConnectionHooks hooks, QObject* parent = nullptr);
+
+    // Replaces the port list, keeping the typed port name.
+    void refreshPortList();
+
+    // The handshake dispatch for one received line. Returns the line as the
+    // rest of the receive run must see it (emptied after the echo).
+    QString dispatch(const QString& line);
+
+public slots:
+    void connectClick();
+    void dscClick();
+    void testconnectionTimer();
+    void COMPORTSDropDown();
+    void COMPORTSChange();
+    void onPortLost(const QString& reason);
+
+private:
+    void answerGreeting();
+    void reportCanError();
+    void connectionEstablished();
+
+    ConnectionControls c;
+    ConnectionHooks m_hooks;
+};

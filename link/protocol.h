@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// The texts that cross the serial line between the program and the adapter.
+namespace protocol {
+
+inline constexpr char kGreeting[] = "ZELTOR Tool";
+inline constexpr char kCanError[] = "CAN_ERROR";
+inline constexpr char kLineEnd[] = "\r\n";
+inline constexpr qint32 kBaudRate = 38400;
+inline constexpr int kSendCommandLength = 29;
+
+// The CAN speed tokens, in the order the speed list shows them.
+inline QStringList speedTokens()
+{
+    return {QStringLiteral("CAN_80KBPS"),  QStringLiteral("CAN_83K3BPS"), QStringLiteral("CAN_100KBPS"),
+            QStringLiteral("CAN_125KBPS"), QStringLiteral("CAN_200KBPS"), QStringLiteral("CAN_250KBPS"),
+            QStringLiteral("CAN_500KBPS")};
+}
+inline constexpr int kDefaultSpeedIndex = 2;
+
+inline bool isSpeedToken(const QByteArray& text)
+{
+    return speedTokens().contains(QString::fromLatin1(text));
+}
+
+// "*" + identifier as four decimal digits + eight data bytes as three decimal
+// digits each: the adapter's fixed-width transmit command.
+inline QByteArray sendCommand(int id, const std::array<int, 8>& bytes)
+{
+    QByteArray out = "*" + QByteArray::number(id).rightJustified(4, '0');
+    for (int b : bytes)
+        out += QByteArray::number(b).rightJustified(3, '0');
+    return out;
+}
+
+// A received CAN frame as the adapter writes it: "0x281 3 0x01 0x02 0x03".
+inline QByteArray frameLine(int id, const QByteArray& data)
+{
+    QByteArray out = "0x" + QByteArray::number(id, 16).toUpper().rightJustified(3, '0') + ' '
+                     + QByteArray::number(data.size());
+    for (char c : data)
+        out += " 0x" + QByteArray::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, '0');
+    return out;
+}
+
+} // namespace protocol

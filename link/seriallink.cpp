@@ -1,0 +1,96 @@
+#include "seriallink.h"
+
+#include "protocol.h"
+
+#include <QMetaObject>
+
+#include "usererror.h"
+
+SerialLink::SerialLink(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Serial"));
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+}
+
+void SerialLink::open()
+{
+    if (m_port.isOpen())
+        return;
+    m_port.setPortName(m_portName);
+    m_port.setBaudRate(protocol::kBaudRate);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_lines.clear();
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QString reason = m_port.errorString();
+        m_port.clearError();
+        throwUserError(QStringLiteral("Could not open device \"%1\": %2").arg(m_portName, reason));
+    }
+}
+
+void SerialLink::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_lines.clear();
+}
+
+void SerialLink::write(const QByteArray& bytes)
+{
+    if (!m_port.isOpen() || bytes.isEmpty())
+        return;
+    m_port.write(bytes);
+}
+
+void SerialLink::onReadyRead()
+{
+    m_lines.append(m_port.readAll());
+    queueRun();
+}
+
+void SerialLink::onError(QSerialPort::SerialPortError error)
+{
+    // Only a failure of the open line is a lost port; open failures are
+    // reported by open() itself.
+    if (error != QSerialPort::ResourceError || !m_port.isOpen())
+        return;
+    const QString reason = m_port.errorString();
+    // Lines that arrived before the drop stay buffered and are still handled.
+    m_port.close();
+    m_port.clearError();
+    emit portLost(reason);
+    if (m_lines.hasLine())
+        queueRun();
+}
+
+void SerialLink::queueRun()
+{
+    if (m_inRun) {
+        m_notifiedDuringRun = true;
+        return;
+    }
+    if (m_runQueued)
+        return;
+    m_runQueued = true;
+    QMetaObject::invokeMethod(this, &SerialLink::run, Qt::QueuedConnection);
+}
+
+void SerialLink::run()
+{
+    m_runQueued = false;
+    if (m_inRun) {
+        // Queued before a run that is now waiting in a message box.
+        m_notifiedDuringRun = true;
+        return;
+    }
+    m_inRun = true;
+    emit rxData();
+    m_inRun = false;
+    if (m_notifiedDuringRun || m_lines.hasLine()) {
+        m_notifiedDuringRun = false;
+        queueRun();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "linesplitter.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+// The serial line to the adapter: 38400 8N1, no flow control, CR LF lines in,
+// unterminated texts out.
+//
+// Every received-data notification raises rxData() once, on the GUI thread,
+// and the handler reads at most one line per run. Runs never nest: bytes that
+// arrive while a run waits (a message box, a pause) are buffered, and after a
+// run the next one is queued while a complete line is still waiting. Timers
+// and user input are served between runs.
+class SerialLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject* parent = nullptr);
+
+    void setPortName(const QString& name) { m_portName = name; }
+    QString portName() const { return m_portName; }
+
+    // Opens the port named last; throws with a text naming the device when
+    // it cannot be opened. Opening an open port changes nothing.
+    void open();
+    void close();
+    bool isOpen() const { return m_port.isOpen(); }
+
+    // Sends the bytes as they are; on a closed port nothing is sent.
+    void write(const QByteArray& bytes);
+
+    bool dataAvailable() const { return !m_lines.isEmpty(); }
+    // The next complete line, or the empty text when none is buffered yet.
+    QByteArray readLine() { return m_lines.takeLine(); }
+
+signals:
+    void rxData();
+    // The open port failed under us (adapter unplugged, Bluetooth dropped);
+    // the port is already closed when this is emitted.
+    void portLost(const QString& reason);
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void queueRun();
+    void run();
+
+    QSerialPort m_port;
+    QString m_portName = QStringLiteral("COM16");
+    LineSplitter m_lines;
+    bool m_runQueued = false;
+    bool m_inRun = false;
+    bool m_notifiedDuringRun = false;
+};
