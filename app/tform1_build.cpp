@@ -578,6 +578,9 @@ void TForm1::buildTimers()
         auto* t = new QTimer(this);
         t->setObjectName(QLatin1String(name));
         t->setInterval(interval);
+        // Coarse timers may fire 5 % early; the handshake's five seconds are
+        // a promise to the user.
+        t->setTimerType(Qt::PreciseTimer);
         return t;
     };
     Timer = timer("Timer", 20);

@@ -1,0 +1,71 @@
+#include "annotationfile.h"
+
+#include "atomicfile.h"
+#include "usererror.h"
+
+#include <QFileInfo>
+
+QString readAnnotation(const QString& path)
+{
+    // exists() is false also for names longer than the file system allows
+    // (ENAMETOOLONG); such a note cannot exist, so it is simply "no note".
+    if (!QFileInfo::exists(path))
+        return QString();
+    const QByteArray content = readWholeFile(path);
+    QByteArrayView bytes(content);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray serializeAnnotation(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            out += u"\r\n";
+            ++i;
+            if (c == u'\r' && i < n && text[i] == u'\n')
+                ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (!out.isEmpty() && !out.endsWith(u"\r\n"))
+        out += u"\r\n";
+    return out.toUtf8();
+}
+
+void writeAnnotation(const QString& path, const QString& text)
+{
+    writeFileAtomically(path, serializeAnnotation(text));
+}
+
+bool isSafeFileName(const QString& name)
+{
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return false;
+    for (QChar c : name) {
+        if (c == u'/' || c == u'\\' || c.isNull())
+            return false;
+    }
+    return true;
+}
+
+QString safeChildPath(const QString& folder, const QString& fileName)
+{
+    if (!isSafeFileName(fileName)) {
+        QString shown = fileName;
+        shown.replace(QChar(u'\0'), QStringLiteral("\\0")); // a NUL would cut the message short
+        throwUserError(QStringLiteral("Refusing file name \"%1\": it would leave the folder %2")
+                           .arg(shown, folder));
+    }
+    if (folder.endsWith(u'/'))
+        return folder + fileName;
+    return folder + u'/' + fileName;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// How a list file is written. A list keeps the encoding of the file it was
+// loaded from, so a file that began with a byte-order mark keeps it on save.
+enum class TextEncoding {
+    Plain,      // UTF-8 without a byte-order mark
+    Utf8Bom,    // EF BB BF, then UTF-8
+    Utf16LeBom, // FF FE, then UTF-16 little endian
+    Utf16BeBom, // FE FF, then UTF-16 big endian
+};
+
+struct ListFileData
+{
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Plain;
+};
+
+// One entry per line; CR LF, LF and CR all end a line. Never fails: bytes that
+// are not valid in the detected encoding are kept as Latin-1 characters.
+ListFileData parseListFile(const QByteArray& bytes);
+
+// Every entry followed by CR LF; an empty list gives zero bytes (no mark).
+QByteArray serializeListFile(const QStringList& lines, TextEncoding encoding);
+
+// Throws "Unable to open file "<full path>": <reason>".
+ListFileData loadListFile(const QString& path);
+
+// Atomic; throws "Unable to create file "<full path>": <reason>".
+void saveListFile(const QString& path, const QStringList& lines, TextEncoding encoding);
