@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the tool need on Debian.
+set -euo pipefail
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
+  xvfb xauth xdotool imagemagick
+  fonts-dejavu-core fonts-symbola
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

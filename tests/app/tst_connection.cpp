@@ -1,0 +1,413 @@
+// Connect, the handshake, Send and the line's failures, through the window and
+// the virtual adapter on a real pseudo-terminal.
+#include "dropdowncombobox.h"
+#include "linelistmodel.h"
+#include "portlist.h"
+#include "programfolder.h"
+#include "scripteddialogs.h"
+#include "seriallink.h"
+#include "tform1.h"
+#include "virtualadapter.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString kSuccess = QStringLiteral(
+    "Successful connection with ZELTOR Tool, please check in Message List, if you not recieve anything change the "
+    "speed!");
+
+// The window, a program folder and an adapter on a pty whose link path is
+// already typed into the port field.
+struct Rig
+{
+    explicit Rig(int folderParts = TestProgramFolder::Everything) : folder(folderParts)
+    {
+        adapter.setLinkPath(linkDir.path() + QStringLiteral("/adapter"));
+        QObject::connect(&adapter, &VirtualAdapter::slaveOpened, [this] { openedAtMs = adapter.elapsedMs(); });
+        form = std::make_unique<TForm1>(folder.path(), &dialogs);
+        dialogs.shown.clear();  // start-up errors are another test's business
+        form->COMPORTS->setEditText(adapter.linkPath());
+        form->show();
+    }
+    bool start() { return adapter.start(); }
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    bool connectAndWait()
+    {
+        click(form->connect);
+        return QTest::qWaitFor([&] { return dialogs.messages().contains(kSuccess); }, 3000);
+    }
+
+    TestProgramFolder folder;
+    QTemporaryDir linkDir;
+    VirtualAdapter adapter;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    qint64 openedAtMs = -1;
+};
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void handshake();
+    void noEchoTimesOut();
+    void connectFailures_data();
+    void connectFailures();
+    void connectTwiceDoesNotExtendSupervision();
+    void speedChangeWhileConnected();
+    void typingPortNameSendsTokenPerEdit();
+    void disconnect();
+    void canError();
+    void linesOfOneBurstAreHandledOneByOne();
+    void linesWaitWhileTheBoxIsOpen();
+    void unwritableSettingsDoNotSpoilTheConnection();
+    void adapterUnpluggedAndBack();
+    void send_data();
+    void send();
+    void sendOnClosedPortIsSilent();
+    void dropDownRefreshesPortList();
+};
+
+void TestConnection::handshake()
+{
+    Rig rig;
+    QVERIFY2(rig.start(), qPrintable(rig.adapter.errorString()));
+    rig.form->prmsgsModel->append(QStringLiteral("0x281 1 0x01"));
+    QString statusWhileBoxOpen;
+    rig.dialogs.whileMessageOpen = [&](const QString&) { statusWhileBoxOpen = rig.form->Statusbar->text(); };
+
+    QVERIFY(rig.connectAndWait());
+
+    QCOMPARE(rig.dialogs.messages(), QStringList{kSuccess});
+    QVERIFY(rig.dialogs.errors().isEmpty());
+    // The token goes out 100 ms after the greeting, alone and unterminated.
+    QCOMPARE(rig.adapter.receivedBytes(), QByteArray("CAN_100KBPS"));
+    QCOMPARE(rig.adapter.speedTokens(), QStringList{"CAN_100KBPS"});
+    const qint64 delay = rig.adapter.receivedLog().constFirst().atMs - rig.openedAtMs;
+    QVERIFY2(delay >= 95, qPrintable(QString::number(delay)));
+    QVERIFY2(delay < 1000, qPrintable(QString::number(delay)));
+
+    QCOMPARE(rig.folder.read(QStringLiteral("settings/comport.set")), rig.adapter.linkPath().toUtf8() + "\r\n");
+    QCOMPARE(rig.form->prmsgsModel->count(), 0);
+    QCOMPARE(statusWhileBoxOpen, QStringLiteral("Connected"));
+    QVERIFY(rig.form->connect->isHidden());
+    QVERIFY(!rig.form->dsc->isHidden());
+    QVERIFY(!rig.form->COMPORTS->isEnabled());
+    QVERIFY(!rig.form->intervaltext->isEnabled());
+    QVERIFY(!rig.form->testconnection->isActive());
+    QVERIFY(rig.form->Timer->isActive());
+    QCOMPARE(rig.form->Timer->interval(), 1000);
+    // After the box the run ends with the counters.
+    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+    // Still connected after the supervision time.
+    QTest::qWait(5200);
+    QVERIFY(rig.form->Serial->isOpen());
+    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+}
+
+void TestConnection::noEchoTimesOut()
+{
+    Rig rig;
+    rig.adapter.setEchoEnabled(false);
+    QVERIFY(rig.start());
+    QElapsedTimer clock;
+    clock.start();
+    rig.click(rig.form->connect);
+    QTRY_VERIFY(rig.adapter.speedTokens().size() == 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->Statusbar->text(), QStringLiteral("Can not connect!"), 7000);
+    QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(!rig.form->testconnection->isActive());
+    QVERIFY(!rig.form->connect->isHidden());
+    // The UI refresh keeps running after a time-out.
+    QVERIFY(rig.form->Timer->isActive());
+    // An echo that comes too late is never read.
+    rig.adapter.sendLine("CAN_100KBPS");
+    QTest::qWait(300);
+    QVERIFY(rig.dialogs.messages().isEmpty());
+    QVERIFY(rig.dialogs.errors().isEmpty());
+}
+
+void TestConnection::connectFailures_data()
+{
+    QTest::addColumn<QString>("port");  // empty: the adapter's link
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no such device") << "/nonexistent/ttyZELTOR" << "1000"
+                                    << "Could not open device \"/nonexistent/ttyZELTOR\"";
+    QTest::newRow("interval is not an integer") << "" << "1s" << "\"1s\" is an invalid integer";
+}
+
+void TestConnection::connectFailures()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, interval);
+    QFETCH(QString, error);
+
+    Rig rig;
+    QVERIFY(rig.start());
+    if (!port.isEmpty())
+        rig.form->COMPORTS->setEditText(port);
+    rig.form->intervaltext->setText(interval);
+    QElapsedTimer clock;
+    clock.start();
+    rig.click(rig.form->connect);
+
+    QCOMPARE(rig.dialogs.errors().size(), 1);
+    QVERIFY2(rig.dialogs.errors().constFirst().startsWith(error), qPrintable(rig.dialogs.errors().constFirst()));
+    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(rig.form->testconnection->isActive());
+    QTest::qWait(200);
+    QVERIFY(!rig.adapter.isSlaveOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->Statusbar->text(), QStringLiteral("Can not connect!"), 7000);
+    QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(rig.dialogs.errors().size(), 1);
+    QVERIFY(rig.dialogs.messages().isEmpty());
+}
+
+void TestConnection::connectTwiceDoesNotExtendSupervision()
+{
+    Rig rig;
+    rig.adapter.setGreetingEnabled(false);
+    QVERIFY(rig.start());
+    QElapsedTimer clock;
+    clock.start();
+    rig.click(rig.form->connect);
+    QTest::qWait(2000);
+    rig.click(rig.form->connect);
+    QVERIFY(rig.form->Serial->isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->Statusbar->text(), QStringLiteral("Can not connect!"), 6000);
+    QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(rig.dialogs.errors().isEmpty());
+}
+
+void TestConnection::speedChangeWhileConnected()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    rig.form->prmsgsModel->append(QStringLiteral("kept until the echo"));
+    rig.adapter.clearReceived();
+
+    rig.form->COMPORTS1->setCurrentIndex(rig.form->COMPORTS1->findText(QStringLiteral("CAN_500KBPS")));
+    QCOMPARE(rig.form->prmsgsModel->count(), 1);
+    QTRY_COMPARE(rig.dialogs.messages().size(), 2);
+    QCOMPARE(rig.adapter.receivedBytes(), QByteArray("CAN_500KBPS"));
+    QCOMPARE(rig.form->prmsgsModel->count(), 0);
+    QVERIFY(!rig.form->dsc->isHidden());
+}
+
+void TestConnection::typingPortNameSendsTokenPerEdit()
+{
+    Rig rig;
+    rig.adapter.setEchoEnabled(false);
+    rig.adapter.setGreetingEnabled(false);
+    QVERIFY(rig.start());
+    rig.click(rig.form->connect);
+    QTRY_VERIFY(rig.adapter.isSlaveOpen());
+    rig.form->COMPORTS->lineEdit()->end(false);
+    QTest::keyClicks(rig.form->COMPORTS->lineEdit(), QStringLiteral("X12"));
+    QTRY_COMPARE(rig.adapter.speedTokens().size(), 3);
+    QTest::qWait(100);
+    QCOMPARE(rig.adapter.receivedBytes(), QByteArray("CAN_100KBPS").repeated(3));
+    // The open port keeps the name it was opened with.
+    QVERIFY(rig.form->Serial->isOpen());
+}
+
+void TestConnection::disconnect()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    rig.folder.write(QStringLiteral("settings/comport.set"), "untouched");
+    rig.form->prmsgsModel->append(QStringLiteral("stays"));
+
+    rig.click(rig.form->dsc);
+    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Stopped!"));
+    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(!rig.form->Timer->isActive());
+    QVERIFY(!rig.form->connect->isHidden());
+    QVERIFY(rig.form->dsc->isHidden());
+    QVERIFY(rig.form->COMPORTS->isEnabled());
+    QVERIFY(rig.form->intervaltext->isEnabled());
+    QTRY_VERIFY(!rig.adapter.isSlaveOpen());
+    QCOMPARE(rig.folder.read(QStringLiteral("settings/comport.set")), QByteArray("untouched"));
+    QCOMPARE(rig.form->prmsgsModel->count(), 1);
+    // With the refresh stopped, the Connect caption no longer follows the port.
+    const QString caption = rig.form->connect->text();
+    rig.form->COMPORTS->setEditText(QStringLiteral("/dev/ttyUSB3"));
+    QTest::qWait(1200);
+    QCOMPARE(rig.form->connect->text(), caption);
+    // And the user can connect again.
+    rig.form->COMPORTS->setEditText(rig.adapter.linkPath());
+    rig.dialogs.shown.clear();
+    QVERIFY(rig.connectAndWait());
+}
+
+void TestConnection::canError()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    rig.adapter.sendCanError();
+    QTRY_COMPARE(rig.dialogs.messages().size(), 2);
+    QCOMPARE(rig.dialogs.messages().constLast(), QStringLiteral("Error on CAN Line of ZELTOR Tool"));
+    QVERIFY(rig.form->Serial->isOpen());
+    QVERIFY(!rig.form->dsc->isHidden());
+}
+
+void TestConnection::linesOfOneBurstAreHandledOneByOne()
+{
+    Rig rig;
+    rig.adapter.setEchoEnabled(false);
+    rig.adapter.setGreetingEnabled(false);
+    QVERIFY(rig.start());
+    rig.click(rig.form->connect);
+    QTRY_VERIFY(rig.adapter.isSlaveOpen());
+    rig.adapter.sendRaw("ZELTOR Tool\r\nZELTOR Tool\r\nZELTOR");
+    QTRY_COMPARE(rig.adapter.speedTokens().size(), 2);
+    QTest::qWait(300);
+    QCOMPARE(rig.adapter.speedTokens().size(), 2);
+    // The unfinished third greeting is answered once its line end arrives.
+    rig.adapter.sendRaw(" Tool\r\n");
+    QTRY_COMPARE(rig.adapter.speedTokens().size(), 3);
+}
+
+void TestConnection::linesWaitWhileTheBoxIsOpen()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    int tokensWhileOpen = -1;
+    rig.dialogs.whileMessageOpen = [&](const QString&) {
+        if (tokensWhileOpen >= 0)
+            return;
+        // A greeting arrives while the user reads the box: it must wait.
+        rig.adapter.sendGreeting();
+        QTest::qWait(400);
+        tokensWhileOpen = static_cast<int>(rig.adapter.speedTokens().size());
+    };
+    QVERIFY(rig.connectAndWait());
+    QCOMPARE(tokensWhileOpen, 1);
+    // Answered once the box is closed; its echo repeats the success steps.
+    QTRY_COMPARE(rig.adapter.speedTokens().size(), 2);
+    QTRY_COMPARE(rig.dialogs.messages().size(), 2);
+}
+
+void TestConnection::unwritableSettingsDoNotSpoilTheConnection()
+{
+    Rig rig(TestProgramFolder::Everything & ~TestProgramFolder::Settings);
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    QCOMPARE(rig.dialogs.errors().size(), 1);
+    QVERIFY2(rig.dialogs.errors().constFirst().contains(QStringLiteral("settings/comport.set")),
+             qPrintable(rig.dialogs.errors().constFirst()));
+    QVERIFY(!rig.form->dsc->isHidden());
+    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+    // Reception goes on.
+    rig.adapter.sendGreeting();
+    QTRY_COMPARE(rig.adapter.speedTokens().size(), 2);
+}
+
+void TestConnection::adapterUnpluggedAndBack()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    rig.adapter.hangUp();
+    QTRY_VERIFY(!rig.form->Serial->isOpen());
+    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Connection lost!"));
+    QVERIFY(!rig.form->connect->isHidden());
+    QVERIFY(rig.form->dsc->isHidden());
+    QVERIFY(rig.form->COMPORTS->isEnabled());
+    QVERIFY(rig.dialogs.errors().isEmpty());
+    QTRY_COMPARE(rig.form->Label5->text(), QStringLiteral("❌"));
+
+    QVERIFY2(rig.adapter.start(), qPrintable(rig.adapter.errorString()));
+    rig.dialogs.shown.clear();
+    QVERIFY(rig.connectAndWait());
+    QVERIFY(rig.form->Serial->isOpen());
+}
+
+void TestConnection::send_data()
+{
+    QTest::addColumn<QStringList>("fields");  // idmsg, hexmsg1 .. hexmsg8
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("all zero") << QStringList{"0641", "000", "000", "000", "000", "000", "000", "000", "000"}
+                              << QByteArray("*0641000000000000000000000000");
+    QTest::newRow("bytes 1 to 8") << QStringList{"0641", "001", "002", "003", "004", "005", "006", "007", "008"}
+                                  << QByteArray("*0641001002003004005006007008");
+    QTest::newRow("identifier emptied") << QStringList{"", "000", "000", "000", "000", "000", "000", "000", "000"}
+                                        << QByteArray("*000000000000000000000000");
+    QTest::newRow("texts as they stand") << QStringList{"12", "7", "x", "", "1000", "000", "000", "000", "000"}
+                                         << QByteArray("*127x1000000000000000");
+}
+
+void TestConnection::send()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QByteArray, bytes);
+
+    Rig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    rig.adapter.clearReceived();
+    rig.form->idmsg->setText(fields.at(0));
+    for (int k = 0; k < 8; ++k)
+        rig.form->hexmsg[k]->setText(fields.at(k + 1));
+    rig.click(rig.form->Button3);
+    QTRY_COMPARE(rig.adapter.receivedBytes(), bytes);
+    QTest::qWait(100);
+    QCOMPARE(rig.adapter.receivedBytes(), bytes);
+    QCOMPARE(rig.adapter.commands().size(), 1);
+    QCOMPARE(rig.adapter.commands().constFirst().raw, bytes);
+}
+
+void TestConnection::sendOnClosedPortIsSilent()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    rig.click(rig.form->Button3);
+    QTest::qWait(100);
+    QVERIFY(rig.dialogs.shown.isEmpty());
+    QVERIFY(!rig.form->Serial->isOpen());
+}
+
+void TestConnection::dropDownRefreshesPortList()
+{
+    Rig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    rig.adapter.clearReceived();
+    {
+        const QSignalBlocker blocker(rig.form->COMPORTS);
+        rig.form->COMPORTS->addItem(QStringLiteral("/dev/gone"));
+    }
+    const QString typed = rig.form->COMPORTS->currentText();
+    rig.form->COMPORTS1->showPopup();
+    rig.form->COMPORTS1->hidePopup();
+    QStringList items;
+    for (int i = 0; i < rig.form->COMPORTS->count(); ++i)
+        items << rig.form->COMPORTS->itemText(i);
+    QCOMPARE(items, availableSerialPorts());
+    QCOMPARE(rig.form->COMPORTS->currentText(), typed);
+    // Refreshing the list is no change of the port: no token goes out.
+    QTest::qWait(100);
+    QCOMPARE(rig.adapter.receivedBytes(), QByteArray());
+}
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"
