@@ -1,6 +1,10 @@
 #include "tform1.h"
 
 #include "anchors.h"
+#include "annotationstore.h"
+#include "composer.h"
+#include "conversions.h"
+#include "receivepipeline.h"
 #include "connection.h"
 #include "dialogs.h"
 #include "dropdowncombobox.h"
@@ -14,7 +18,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +34,6 @@
 #include <QTimer>
 
 #include "atomicfile.h"
-#include "portlist.h"
 
 namespace {
 const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
@@ -57,6 +65,41 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     // overlap once the window is wide.
     for (QWidget* w : std::initializer_list<QWidget*>{cell, app4, Button1})
         w->raise();
+
+    annotations = new AnnotationStore(m_programFolder, this);
+    PipelineModels models;
+    models.idlist = idlistModel;
+    models.idlistfilter = idlistfilterModel;
+    models.filters = filtersModel;
+    models.prmsgs = prmsgsModel;
+    models.grid = gridModel;
+    models.annotations = annotations;
+    PipelineHooks pipelineHooks;
+    pipelineHooks.spinnerGlyph = [this] { return spinnerGlyph(); };
+    pipelineHooks.messageListCaption = [this](const QString& glyph) {
+        setTabCaption(messagelisttab, QStringLiteral("Message List ") + glyph);
+    };
+    pipelineHooks.valueMonitorCaption = [this](const QString& glyph) {
+        setTabCaption(valuesmonitortab, QStringLiteral("Values Monitor ") + glyph);
+    };
+    pipelineHooks.currentGridRow = [this] {
+        const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+        return current.isValid() ? current.row() + 1 : -1;
+    };
+    pipelineHooks.showReadingStatus = [this] { readingstatus->show(); };
+    pipelineHooks.scrollToNewest = [this] {
+        QItemSelectionModel* selection = prmsgs->selectionModel();
+        const int count = prmsgsModel->count();
+        if (count == 0) {
+            selection->clear();
+            return;
+        }
+        const QModelIndex last = prmsgsModel->index(count - 1);
+        selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
+        prmsgs->scrollTo(last);
+    };
+    pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
+    pipeline = std::make_unique<ReceivePipeline>(models, pipelineHooks);
 
     ConnectionControls controls;
     controls.COMPORTS = COMPORTS;
@@ -104,6 +147,29 @@ void TForm1::wireEvents()
     QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] { Button3Click(); }));
     QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
+
+    // The composer: every change of the command line parses it; every real
+    // change of a field names that field in `cell`.
+    QObject::connect(newcommand, &QLineEdit::textChanged, this, g.wrap([this] { newcommandChange(); }));
+    QObject::connect(idmsg, &QLineEdit::textChanged, cell, [this] { cell->setText(QStringLiteral("0")); });
+    for (int k = 0; k < 8; ++k)
+        QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
+                         [this, k] { cell->setText(QString::number(k + 1)); });
+    QObject::connect(Edit2, &QLineEdit::textChanged, this, g.wrap([this] { Edit2Change(); }));
+    QObject::connect(Button1, &QPushButton::clicked, this, g.wrap([this] { Button1Click(); }));
+
+    // The value monitor page.
+    QObject::connect(StringGrid1, &QTableView::clicked, this, g.wrap([this] { StringGrid1Click(); }));
+    QObject::connect(StringGrid1, &QTableView::doubleClicked, this, g.wrap([this] { StringGrid1DblClick(); }));
+    QObject::connect(Button4, &QPushButton::clicked, this, g.wrap([this] { Button4Click(); }));
+    QObject::connect(Button12, &QPushButton::clicked, this, g.wrap([this] { Button12Click(); }));
+    QObject::connect(sizeauto, &QPushButton::clicked, this, g.wrap([this] { sizeautoClick(); }));
+    QObject::connect(Button6, &QPushButton::clicked, this, g.wrap([this] { Button6Click(); }));
+
+    QObject::connect(idlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     g.wrap([this] { idlistSelectionChange(); }));
+    QObject::connect(idlistfilter->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     g.wrap([this] { idlistfilterSelectionChange(); }));
 }
 
 void TForm1::FormCreate()
@@ -168,32 +234,47 @@ void TForm1::SerialRxData()
     // 5: activity mark.
     if (!MSG.isEmpty())
         Label5->setText(spinnerGlyph());
+    // 6-7: the value monitor and the message list.
+    PipelineSettings settings;
+    settings.valuemonitoron = valuemonitoron->isChecked();
+    settings.onlyexists = onlyexists->isChecked();
+    settings.onlystrong = onlystrong->isChecked();
+    settings.strongfilter = strongfilter->isChecked();
+    settings.addids = addids->isChecked();
+    settings.listen = listen->isChecked();
+    settings.filterit = filterit->isChecked();
+    settings.checkaddtofilter = checkaddtofilter->isChecked();
+    settings.dontrepeat = dontrepeat->isChecked();
+    settings.scrollcheck = scrollcheck->isChecked();
+    pipeline->handleLine(MSG, settings);
     // 8-9
     MSG.clear();
     Statusbar->setText(counterText());
 }
 
-void TForm1::Button3Click()
+void TForm1::setTabCaption(QWidget* page, const QString& caption)
 {
-    QByteArray command = "*" + idmsg->text().toLatin1();
-    for (QLineEdit* field : hexmsg)
-        command += field->text().toLatin1();
-    Serial->write(command);
+    // Received lines rewrite these captions many times between two ticks;
+    // only a real change is worth the tab bar's relayout.
+    const int index = PageControl1->indexOf(page);
+    if (m_tabCaptions[index] == caption)
+        return;
+    m_tabCaptions[index] = caption;
+    PageControl1->setTabText(index, caption);
 }
 
 void TForm1::Timer2Timer()
 {
     Label5->setText(Serial->isOpen() ? QStringLiteral("○") : QStringLiteral("❌"));
-    PageControl1->setTabText(PageControl1->indexOf(connection), QStringLiteral("Connection ") + Label5->text());
+    setTabCaption(connection, QStringLiteral("Connection ") + Label5->text());
     GroupBox2->setEnabled(PageControl1->currentWidget() != valuesmonitortab);
     if (m_circlesIndex + 1 == kCircles.size())
         m_circlesIndex = -1;
     m_circlesIndex += 1;
-    PageControl1->setTabText(PageControl1->indexOf(messagelisttab),
-                             listen->isChecked() ? QStringLiteral("Message List ○") : QStringLiteral("Message List"));
-    PageControl1->setTabText(PageControl1->indexOf(valuesmonitortab),
-                             valuemonitoron->isChecked() ? QStringLiteral("Values Monitor ○")
-                                                         : QStringLiteral("Values Monitor"));
+    setTabCaption(messagelisttab,
+                  listen->isChecked() ? QStringLiteral("Message List ○") : QStringLiteral("Message List"));
+    setTabCaption(valuesmonitortab,
+                  valuemonitoron->isChecked() ? QStringLiteral("Values Monitor ○") : QStringLiteral("Values Monitor"));
 }
 
 void TForm1::TimerTimer()

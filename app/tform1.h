@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class Anchors;
+class AnnotationStore;
+class ReceivePipeline;
 class Connection;
 class Dialogs;
 class DropDownComboBox;
@@ -47,11 +50,27 @@ public:
     QString programFolder() const { return m_programFolder; }
     QString dataPath(const QString& relative) const { return m_programFolder + relative; }
 
+    // Puts a text into the command line and parses it at once, as every
+    // writer of the command line does; throws when the parse fails so the
+    // writer stops there.
+    void writeNewcommand(const QString& text);
+
 public slots:
     void SerialRxData();
     void Timer2Timer();
     void TimerTimer();
     void Button3Click();
+    void newcommandChange();
+    void Edit2Change();
+    void idlistSelectionChange();
+    void idlistfilterSelectionChange();
+    void StringGrid1Click();
+    void StringGrid1DblClick();
+    void Button4Click();
+    void Button12Click();
+    void sizeautoClick();
+    void Button6Click();
+    void Button1Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +97,9 @@ private:
     QString spinnerGlyph() const;
     void loadTemplate();
     QString counterText() const;
+    void setTabCaption(QWidget* page, const QString& caption);
+    void showIdName(const QString& id);
+    QLineEdit* composerEdit(int field) const;
 
     const QString m_programFolder;
     Dialogs* m_dialogs;
@@ -86,10 +108,10 @@ private:
 
     // Working storage that the user never sees.
     QString MSG;
-    QString lastmsg;
     QString idname;
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
+    QString m_tabCaptions[7];
 
 public:
     // Controls, named as the window names them.
@@ -255,4 +277,6 @@ public:
     GridModel* gridModel = nullptr;
     SerialLink* Serial = nullptr;
     Connection* m_connection = nullptr;
+    AnnotationStore* annotations = nullptr;
+    std::unique_ptr<ReceivePipeline> pipeline;
 };

@@ -1,5 +1,7 @@
 #include "gridmodel.h"
 
+#include <algorithm>
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_header.resize(m_columns);
@@ -15,19 +17,44 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columns;
 }
 
-QString GridModel::cell(int row, int column) const
+QString GridModel::cell(int gridRow, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0)
+    if (gridRow < 0 || gridRow > m_rows.size() || column < 0)
         return {};
-    const QStringList& r = m_rows.at(row);
+    const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
     return column < r.size() ? r.at(column) : QString();
+}
+
+void GridModel::setCell(int gridRow, int column, const QString& text)
+{
+    if (gridRow < 0 || gridRow > m_rows.size() || column < 0 || column >= m_columns)
+        return;
+    editRow(gridRow, [&](QStringList& row) { row[column] = text; });
+}
+
+QString GridModel::joinedCells(int gridRow, int first, int last) const
+{
+    if (gridRow < 0 || gridRow > m_rows.size())
+        return {};
+    const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
+    qsizetype size = last - first;
+    for (int c = first; c <= last; ++c)
+        size += r.at(c).size();
+    QString out;
+    out.reserve(size);
+    for (int c = first; c <= last; ++c) {
+        if (c > first)
+            out += QLatin1Char(' ');
+        out += r.at(c);
+    }
+    return out;
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return cell(index.row(), index.column());
+    return m_rows.at(index.row()).at(index.column());
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -35,8 +62,57 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return section < m_header.size() ? m_header.at(section) : QString();
+        return section >= 0 && section < m_header.size() ? m_header.at(section) : QString();
     return section + 1;
+}
+
+int GridModel::findRow(const QString& text) const
+{
+    if (QString::compare(m_header.at(0), text, Qt::CaseInsensitive) == 0)
+        return 0;
+    const auto it = m_firstDataRow.constFind(key(text));
+    return it == m_firstDataRow.cend() ? -1 : it.value() + 1;
+}
+
+void GridModel::insertTopRow()
+{
+    beginInsertRows(QModelIndex(), 0, 0);
+    QStringList row;
+    row.resize(m_columns);
+    m_rows.prepend(row);
+    for (int& r : m_firstDataRow)
+        ++r;
+    // The new row's empty column 0 is now the first empty key.
+    m_firstDataRow.insert(key(QString()), 0);
+    endInsertRows();
+}
+
+void GridModel::rebuildKeyFor(const QString& text)
+{
+    const QString k = key(text);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (key(m_rows.at(r).at(0)) == k) {
+            m_firstDataRow.insert(k, r);
+            return;
+        }
+    }
+    m_firstDataRow.remove(k);
+}
+
+void GridModel::keyChanged(int gridRow, const QString& oldKey)
+{
+    if (gridRow == 0)
+        return;
+    rebuildKeyFor(oldKey);
+    rebuildKeyFor(m_rows.at(gridRow - 1).at(0));
+}
+
+void GridModel::rowChanged(int gridRow)
+{
+    if (gridRow == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+    else
+        emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, m_columns - 1), {Qt::DisplayRole});
 }
 
 void GridModel::setGrid(const QStringList& header, const QList<QStringList>& rows, int columnCount)
@@ -48,5 +124,42 @@ void GridModel::setGrid(const QStringList& header, const QList<QStringList>& row
     m_rows = rows;
     for (QStringList& row : m_rows)
         row.resize(m_columns);
+    rebuildIndex();
     endResetModel();
+}
+
+void GridModel::rebuildIndex()
+{
+    m_firstDataRow.clear();
+    for (int r = static_cast<int>(m_rows.size()) - 1; r >= 0; --r)
+        m_firstDataRow.insert(key(m_rows.at(r).at(0)), r);
+}
+
+void GridModel::sortRows(int column)
+{
+    if (m_rows.size() < 2 || column < 0 || column >= m_columns)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Sort keys once; persistent indexes (the current cell) follow their rows.
+    QList<std::pair<QByteArray, int>> keys;
+    keys.reserve(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r)
+        keys.append({m_rows.at(r).at(column).toLower().toUtf8(), r});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QStringList> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newRowOf(m_rows.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        sorted.append(std::move(m_rows[keys.at(i).second]));
+        newRowOf[keys.at(i).second] = i;
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& old : persistent)
+        moved.append(index(newRowOf.at(old.row()), old.column()));
+    changePersistentIndexList(persistent, moved);
+    rebuildIndex();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
-// The value monitor grid: the titles row is the horizontal header, the data
-// rows are model rows. The grid always offers at least kMinColumns columns,
-// because received frames write columns 0 to 13.
+// The value monitor grid. Grid rows count as the window shows them: row 0 is
+// the titles row (the horizontal header), rows 1.. are the data rows (model
+// rows 0..). The grid always offers at least kMinColumns columns, because
+// received frames write columns 0 to 13. An index from the case-folded text
+// of column 0 to its first row keeps the per-frame lookup independent of the
+// number of rows.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,13 +26,48 @@ public:
 
     const QStringList& header() const { return m_header; }
     const QList<QStringList>& rows() const { return m_rows; }
-    QString cell(int row, int column) const;
+    int gridRowCount() const { return static_cast<int>(m_rows.size()) + 1; }
+
+    // Cells by grid row (0 = titles).
+    QString cell(int gridRow, int column) const;
+    void setCell(int gridRow, int column, const QString& text);
+    // The cells first..last of a grid row joined by single spaces.
+    QString joinedCells(int gridRow, int first, int last) const;
+
+    // First grid row whose column 0 equals the text without regard to case,
+    // the titles row included; -1 when there is none.
+    int findRow(const QString& text) const;
+    // A new empty data row directly under the titles: grid row 1.
+    void insertTopRow();
+
+    // Writes several cells of one grid row and tells the views once.
+    template <typename F>
+    void editRow(int gridRow, F&& edit)
+    {
+        QStringList& row = gridRow == 0 ? m_header : m_rows[gridRow - 1];
+        const QString oldKey = row.at(0);
+        edit(row);
+        if (row.at(0) != oldKey)
+            keyChanged(gridRow, oldKey);
+        rowChanged(gridRow);
+    }
 
     // Replaces titles and rows; short rows are padded to the column count.
     void setGrid(const QStringList& header, const QList<QStringList>& rows, int columnCount);
 
+    // Sorts the data rows by one column: texts lower-cased, then compared
+    // byte by byte as UTF-8, a prefix first. The titles row stays.
+    void sortRows(int column);
+
 private:
+    static QString key(const QString& text) { return text.toCaseFolded(); }
+    void rebuildIndex();
+    void rebuildKeyFor(const QString& text);
+    void keyChanged(int gridRow, const QString& oldKey);
+    void rowChanged(int gridRow);
+
     QStringList m_header;
     QList<QStringList> m_rows;
     int m_columns = kMinColumns;
+    QHash<QString, int> m_firstDataRow;  // folded column 0 -> first model row
 };

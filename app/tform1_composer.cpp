@@ -1,0 +1,85 @@
+// The composer row: parsing the command line into the fields, Send, the
+// hex-to-decimal converter.
+#include "composer.h"
+#include "conversions.h"
+#include "seriallink.h"
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "usererror.h"
+
+QLineEdit* TForm1::composerEdit(int field) const
+{
+    switch (static_cast<ComposerField>(field)) {
+    case ComposerField::IdMsg:
+        return idmsg;
+    case ComposerField::LenBytes:
+        return lenbytes;
+    case ComposerField::FullHexMsg:
+    case ComposerField::CodeGenerator:
+        return nullptr;
+    default:
+        break;
+    }
+    return hexmsg[static_cast<size_t>(cellOf(static_cast<ComposerField>(field)) - 1)];
+}
+
+void TForm1::newcommandChange()
+{
+    const ParseOutcome outcome = parseCommand(newcommand->text(), app4->isChecked());
+    // Applied one by one: each field's change event moves `cell` as it goes.
+    for (const FieldWrite& write : outcome.writes) {
+        switch (write.field) {
+        case ComposerField::FullHexMsg:
+            fullhexmsg = write.text;
+            break;
+        case ComposerField::CodeGenerator:
+            codegenerator->setPlainText(write.text);
+            break;
+        default:
+            composerEdit(static_cast<int>(write.field))->setText(write.text);
+            break;
+        }
+    }
+    if (!outcome.error.isEmpty())
+        throwUserError(outcome.error);
+}
+
+void TForm1::writeNewcommand(const QString& text)
+{
+    if (newcommand->text() == text)
+        return;
+    {
+        // Parsed right here, so that a failing parse stops the writer.
+        const QSignalBlocker blocker(newcommand);
+        newcommand->setText(text);
+    }
+    newcommandChange();
+}
+
+void TForm1::Button3Click()
+{
+    QByteArray command = "*" + idmsg->text().toLatin1();
+    for (QLineEdit* field : hexmsg)
+        command += field->text().toLatin1();
+    Serial->write(command);
+}
+
+void TForm1::Edit2Change()
+{
+    Edit1->setText(QString::number(hexToDec(QStringView(Edit2->text()))));
+}
+
+void TForm1::Button1Click()
+{
+    if (sneder->isActive())
+        sneder->stop();
+    else
+        sneder->start();
+}

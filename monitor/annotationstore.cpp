@@ -1,0 +1,73 @@
+#include "annotationstore.h"
+
+#include "annotationfile.h"
+
+#include <QDir>
+#include <QFileSystemWatcher>
+
+AnnotationStore::AnnotationStore(const QString& programFolder, QObject* parent)
+    : QObject(parent), m_watcher(new QFileSystemWatcher(this))
+{
+    m_ids.path = programFolder + QStringLiteral("ids");
+    m_notes.path = programFolder + QStringLiteral("notes");
+    // The program folder too, so a notes folder created later is noticed.
+    QStringList watched{programFolder};
+    for (const Folder* f : {&m_ids, &m_notes})
+        if (QFileInfo::exists(f->path))
+            watched << f->path;
+    m_watcher->addPaths(watched);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
+        m_ids.listed = false;
+        m_notes.listed = false;
+        for (const Folder* f : {&m_ids, &m_notes})
+            if (!m_watcher->directories().contains(f->path) && QFileInfo::exists(f->path))
+                m_watcher->addPath(f->path);
+    });
+}
+
+QString AnnotationStore::fileName(Kind kind, const QString& key)
+{
+    switch (kind) {
+    case Kind::IdName:
+        return key + QStringLiteral(".id");
+    case Kind::IdNote:
+        return key + QStringLiteral("note1.id");
+    case Kind::MessageNote:
+        break;
+    }
+    return key + QStringLiteral("note2.id");
+}
+
+QString AnnotationStore::path(Kind kind, const QString& key) const
+{
+    const Folder& folder = kind == Kind::IdName ? m_ids : m_notes;
+    return safeChildPath(folder.path, fileName(kind, key));
+}
+
+void AnnotationStore::list(Folder& folder)
+{
+    folder.names.clear();
+    const QStringList entries = QDir(folder.path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : entries)
+        folder.names.insert(name);
+    folder.listed = true;
+}
+
+std::optional<QString> AnnotationStore::read(Kind kind, const QString& key)
+{
+    Folder& folder = folderOf(kind);
+    if (!folder.listed)
+        list(folder);
+    const QString name = fileName(kind, key);
+    if (!folder.names.contains(name) || !isSafeFileName(name))
+        return std::nullopt;
+    return readAnnotation(folder.path + QLatin1Char('/') + name);
+}
+
+void AnnotationStore::write(Kind kind, const QString& key, const QString& text)
+{
+    Folder& folder = folderOf(kind);
+    writeAnnotation(path(kind, key), text);
+    if (folder.listed)
+        folder.names.insert(fileName(kind, key));
+}

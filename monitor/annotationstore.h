@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QFileSystemWatcher;
+
+// The name and note files beside the program: ids/<id>.id,
+// notes/<id>note1.id and notes/<frame>note2.id. The receive pipeline asks for
+// a note on nearly every frame, so which files exist is cached per folder and
+// refreshed when the folder changes on disk.
+class AnnotationStore : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { IdName, IdNote, MessageNote };
+
+    explicit AnnotationStore(const QString& programFolder, QObject* parent = nullptr);
+
+    // The file name of an annotation, such as "0x281.id".
+    static QString fileName(Kind kind, const QString& key);
+    // Full path; throws when the key would name a file outside its folder.
+    QString path(Kind kind, const QString& key) const;
+
+    // The text of the file, or nothing when there is no such file (also
+    // when the key cannot name a file in its folder). Throws when the file
+    // exists but cannot be read.
+    std::optional<QString> read(Kind kind, const QString& key);
+    // Writes the file whole; throws with the reason when it cannot.
+    void write(Kind kind, const QString& key, const QString& text);
+
+private:
+    struct Folder
+    {
+        QString path;
+        QSet<QString> names;
+        bool listed = false;
+    };
+    Folder& folderOf(Kind kind) { return kind == Kind::IdName ? m_ids : m_notes; }
+    void list(Folder& folder);
+
+    Folder m_ids;
+    Folder m_notes;
+    QFileSystemWatcher* m_watcher;
+};

@@ -1,0 +1,155 @@
+#include "receivepipeline.h"
+
+#include "annotationstore.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+
+
+#include <exception>
+
+namespace {
+constexpr int kMarkerColumn = 10;
+constexpr int kNameColumn = 11;
+constexpr int kNote1Column = 12;
+constexpr int kNote2Column = 13;
+} // namespace
+
+ReceivePipeline::ReceivePipeline(const PipelineModels& models, PipelineHooks hooks)
+    : v(models), m_hooks(std::move(hooks))
+{
+}
+
+QString ReceivePipeline::trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    return first == 0 && last == text.size() ? text : text.mid(first, last - first);
+}
+
+void ReceivePipeline::handleLine(const QString& line, const PipelineSettings& settings)
+{
+    if (!line.startsWith(QLatin1String("0x")))
+        return;
+    if (settings.valuemonitoron)
+        valueMonitor(line, settings);
+    if (settings.listen)
+        messageList(line, settings);
+}
+
+QString ReceivePipeline::annotation(int kind, const QString& key)
+{
+    // A file that exists but cannot be read leaves its cell empty; the run
+    // goes on, and the failure is told once per file.
+    try {
+        return v.annotations->read(static_cast<AnnotationStore::Kind>(kind), key).value_or(QString());
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        if (!m_reportedFailures.contains(text)) {
+            m_reportedFailures.insert(text);
+            m_hooks.reportError(text);
+        }
+    }
+    return QString();
+}
+
+void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& s)
+{
+    const QString id = line.left(5);
+    GridModel& grid = *v.grid;
+
+    // 6.1 - 6.5: the monitor's own filters.
+    if (s.onlyexists && grid.findRow(id) < 0)
+        return;
+    if (s.onlystrong && !v.idlistfilter->contains(id))
+        return;
+    if (s.strongfilter && v.idlistfilter->contains(id))
+        return;
+
+    // 6.6: the identifier's row, or a new one under the titles.
+    int target = grid.findRow(id);
+    if (target < 0) {
+        grid.insertTopRow();
+        target = 1;
+        const QString name = annotation(int(AnnotationStore::Kind::IdName), id);
+        const QString note = annotation(int(AnnotationStore::Kind::IdNote), id);
+        if (!name.isEmpty() || !note.isEmpty())
+            grid.editRow(target, [&](QStringList& row) {
+                row[kNameColumn] = name;
+                row[kNote1Column] = note;
+            });
+    }
+
+    const QString trimmedLine = trimBlanks(line);
+    QString note2;
+    bool note2Changes = false;
+    grid.editRow(target, [&](QStringList& row) {
+        // 6.7 change marker, 6.8 caption, 6.9 identifier.
+        const bool differs = trimBlanks(grid.joinedCells(target, 0, 9)) != trimmedLine;
+        row[kMarkerColumn] = differs ? m_hooks.spinnerGlyph() : QStringLiteral(" ");
+        m_hooks.valueMonitorCaption(m_hooks.spinnerGlyph());
+        row[0] = id;
+
+        // 6.10 the text of the row the user is on, before the new bytes.
+        const int current = m_hooks.currentGridRow();
+        const QString currentRow = current > 0 ? grid.joinedCells(current, 0, 9) : QString();
+
+        // 6.11 data cells, as far as the line reaches.
+        const qsizetype length = line.size();
+        if (length > 6)
+            row[1] = line.mid(6, 1);
+        for (int k = 1; k <= 8; ++k)
+            if (length > 5 * k + 6)
+                row[k + 1] = line.mid(5 * k + 3, 4);
+
+        // 6.12 note 2 follows the frame's exact content.
+        note2Changes = trimmedLine != trimBlanks(currentRow);
+        if (note2Changes)
+            row[kNote2Column].clear();
+    });
+    if (note2Changes) {
+        note2 = annotation(int(AnnotationStore::Kind::MessageNote), trimmedLine);
+        if (!note2.isEmpty())
+            grid.setCell(target, kNote2Column, note2);
+    }
+
+    // 6.13
+    if (s.addids && !v.idlist->contains(id))
+        v.idlist->append(id);
+}
+
+void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
+{
+    // 7.1 a known line ends the branch.
+    if (s.filterit && v.filters->contains(msg))
+        return;
+    // 7.2 - 7.4; the identifier always comes from the line as it now stands.
+    if (s.strongfilter && v.idlistfilter->contains(msg.left(5)))
+        msg.clear();
+    if (s.checkaddtofilter && !msg.isEmpty() && !v.filters->contains(msg))
+        v.filters->append(msg);
+    if (s.onlystrong && !v.idlistfilter->contains(msg.left(5)))
+        msg.clear();
+    // 7.5
+    if (s.addids && !msg.isEmpty()) {
+        const QString id = msg.left(5);
+        if (!v.idlist->contains(id))
+            v.idlist->append(id);
+    }
+    // 7.6
+    m_hooks.showReadingStatus();
+    // 7.7
+    if (!msg.isEmpty()) {
+        if (!s.dontrepeat || msg != m_lastmsg) {
+            v.prmsgs->append(msg);
+            m_hooks.messageListCaption(m_hooks.spinnerGlyph());
+        }
+        m_lastmsg = msg;
+    }
+    // 7.8
+    if (s.scrollcheck)
+        m_hooks.scrollToNewest();
+}
