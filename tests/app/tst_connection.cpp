@@ -8,6 +8,7 @@
 #include "seriallink.h"
 #include "tform1.h"
 #include "virtualadapter.h"
+#include "windowrig.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -20,40 +21,8 @@
 #include <memory>
 
 namespace {
-
-const QString kSuccess = QStringLiteral(
-    "Successful connection with ZELTOR Tool, please check in Message List, if you not recieve anything change the "
-    "speed!");
-
-// The window, a program folder and an adapter on a pty whose link path is
-// already typed into the port field.
-struct Rig
-{
-    explicit Rig(int folderParts = TestProgramFolder::Everything) : folder(folderParts)
-    {
-        adapter.setLinkPath(linkDir.path() + QStringLiteral("/adapter"));
-        QObject::connect(&adapter, &VirtualAdapter::slaveOpened, [this] { openedAtMs = adapter.elapsedMs(); });
-        form = std::make_unique<TForm1>(folder.path(), &dialogs);
-        dialogs.shown.clear();  // start-up errors are another test's business
-        form->COMPORTS->setEditText(adapter.linkPath());
-        form->show();
-    }
-    bool start() { return adapter.start(); }
-    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    bool connectAndWait()
-    {
-        click(form->connect);
-        return QTest::qWaitFor([&] { return dialogs.messages().contains(kSuccess); }, 3000);
-    }
-
-    TestProgramFolder folder;
-    QTemporaryDir linkDir;
-    VirtualAdapter adapter;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
-    qint64 openedAtMs = -1;
-};
-
+using Rig = WindowRig;
+const QString& kSuccess = kSuccessText;
 } // namespace
 
 class TestConnection : public QObject
@@ -372,7 +341,7 @@ void TestConnection::send()
     QTRY_COMPARE(rig.adapter.receivedBytes(), bytes);
     QTest::qWait(100);
     QCOMPARE(rig.adapter.receivedBytes(), bytes);
-    QCOMPARE(rig.adapter.commands().size(), 1);
+    QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(rig.adapter.commands().constFirst().raw, bytes);
 }
 

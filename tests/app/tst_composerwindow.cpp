@@ -1,0 +1,148 @@
+// The composer row in the window: the command line fills the fields, `cell`
+// follows real changes, parse failures are reported and stop the writer.
+#include "windowrig.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+class TestComposerWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLineFillsFields_data();
+    void commandLineFillsFields();
+    void typingAFrameByHand();
+    void failedParseStopsTheWriter();
+    void app4Mirror();
+    void hexToDecConverter_data();
+    void hexToDecConverter();
+    void parsedFrameIsSent();
+};
+
+void TestComposerWindow::commandLineFillsFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fields");  // idmsg lenbytes hexmsg1..8
+    QTest::addColumn<QString>("cell");
+
+    QTest::newRow("received frame") << "0x7B0 8 0x02 0x10 0x03 0x00 0x00 0x00 0x00 0x00"
+                                    << "1968 8 002 016 003 000 000 000 000 000" << "8";
+    // Byte 8 went "000" -> "0" -> "000": it changed last.
+    QTest::newRow("short frame") << "0x0A1 2 0xFF 0x01" << "0161 2 255 001 000 000 000 000 000 000" << "8";
+    QTest::newRow("send command") << "*1968002016003000000000000000" << "1968 8 002 016 003 000 000 000 000 000"
+                                  << "3";
+    QTest::newRow("decimal line changes nothing") << "0641 8 001 002 003 004 005 006 007 008"
+                                                  << "0000 0 000 000 000 000 000 000 000 000" << "0";
+}
+
+void TestComposerWindow::commandLineFillsFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fields);
+    QFETCH(QString, cell);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.newcommand->setText(text);
+    QStringList got{form.idmsg->text(), form.lenbytes->text()};
+    for (QLineEdit* e : form.hexmsg)
+        got << e->text();
+    QCOMPARE(got.join(QLatin1Char(' ')), fields);
+    QCOMPARE(form.cell->text(), cell);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestComposerWindow::typingAFrameByHand()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QTest::keyClicks(form.newcommand, QStringLiteral("0x7B0 8 0x02"));
+    // "0x", "0x7B" and "0x7B0 " cannot be read as a length; the window stays.
+    QCOMPARE(dialogs.errors(), (QStringList{"\"x\" is an invalid integer", "\"B\" is an invalid integer",
+                                            "\" \" is an invalid integer"}));
+    QCOMPARE(form.idmsg->text(), QStringLiteral("1968"));
+    QCOMPARE(form.lenbytes->text(), QStringLiteral("8"));
+    QCOMPARE(form.hexmsg[0]->text(), QStringLiteral("002"));
+    QCOMPARE(form.hexmsg[1]->text(), QStringLiteral("002"));  // the last byte present repeats
+    QVERIFY(form.isVisible());
+}
+
+void TestComposerWindow::failedParseStopsTheWriter()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.hexmsg[0]->setText(QStringLiteral("042"));
+    bool threw = false;
+    try {
+        form.writeNewcommand(QStringLiteral("0x7B0 "));
+    } catch (const std::exception& e) {
+        threw = true;
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("\" \" is an invalid integer"));
+    }
+    QVERIFY(threw);
+    QCOMPARE(form.idmsg->text(), QStringLiteral("1968"));
+    QCOMPARE(form.hexmsg[0]->text(), QStringLiteral("042"));
+    // The same text again is no change: nothing is parsed, nothing thrown.
+    form.writeNewcommand(QStringLiteral("0x7B0 "));
+}
+
+void TestComposerWindow::app4Mirror()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.app4->setChecked(true);
+    form.newcommand->setText(QStringLiteral("*0001002003004005006007008009"));
+    QCOMPARE(form.codegenerator->toPlainText(), QStringLiteral("codegenerator"));
+    form.newcommand->setText(QStringLiteral("0x0A1 2 0xFF 0x01"));
+    QCOMPARE(form.codegenerator->toPlainText(), QStringLiteral("*0161255001000000000000000000"));
+    form.app4->setChecked(false);
+    form.newcommand->setText(QStringLiteral("0x7B0 1 0x01"));
+    QCOMPARE(form.codegenerator->toPlainText(), QStringLiteral("*0161255001000000000000000000"));
+}
+
+void TestComposerWindow::hexToDecConverter_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("dec");
+    QTest::newRow("FF") << "FF" << "255";
+    QTest::newRow("0x1f") << "0x1f" << "31";
+    QTest::newRow("top bit") << "FFFFFFFF" << "-1";
+    QTest::newRow("only the last eight count") << "12345678A" << "591751050";
+}
+
+void TestComposerWindow::hexToDecConverter()
+{
+    QFETCH(QString, hex);
+    QFETCH(QString, dec);
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    QCOMPARE(form.Edit1->text(), QStringLiteral("000"));
+    form.Edit2->setText(hex);
+    QCOMPARE(form.Edit1->text(), dec);
+    form.Edit2->clear();
+    QCOMPARE(form.Edit1->text(), QStringLiteral("0"));
+}
+
+void TestComposerWindow::parsedFrameIsSent()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    rig.adapter.clearReceived();
+    rig.form->newcommand->setText(QStringLiteral("0x7B0 8 0x02 0x10 0x03 0x00 0x00 0x00 0x00 0x00"));
+    rig.click(rig.form->Button3);
+    QTRY_COMPARE(rig.adapter.receivedBytes(), QByteArray("*1968002016003000000000000000"));
+    QTRY_COMPARE(rig.adapter.commands().size(), 1);
+    QCOMPARE(rig.adapter.commands().constFirst().id, 1968);
+}
+
+QTEST_MAIN(TestComposerWindow)
+#include "tst_composerwindow.moc"
