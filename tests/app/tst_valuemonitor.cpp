@@ -1,0 +1,339 @@
+// The value monitor page: row click, annotation dialogs and files, sorting,
+// Auto Size and Clear All with its archive.
+#include "gridfile.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+#include "programfolder.h"
+#include "scripteddialogs.h"
+#include "tform1.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
+
+QStringList row(const QString& frame, const QString& name = QString(), const QString& note1 = QString(),
+                const QString& note2 = QString())
+{
+    QStringList cells = frame.split(QLatin1Char(' '));
+    cells.resize(10);
+    cells << QStringLiteral(" ") << name << note1 << note2;
+    return cells;
+}
+
+struct Page
+{
+    explicit Page(int parts = TestProgramFolder::Everything) : folder(parts)
+    {
+        form = std::make_unique<TForm1>(folder.path(), &dialogs);
+        dialogs.shown.clear();
+        form->show();
+        form->PageControl1->setCurrentWidget(form->valuesmonitortab);
+    }
+    void setRows(const QList<QStringList>& rows)
+    {
+        form->gridModel->setGrid(form->gridModel->header(), rows, 14);
+    }
+    QPoint cellCentre(int gridRow, int column)
+    {
+        const QModelIndex index = form->gridModel->index(gridRow - 1, column);
+        form->StringGrid1->scrollTo(index);
+        return form->StringGrid1->visualRect(index).center();
+    }
+    void clickCell(int gridRow, int column)
+    {
+        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cellCentre(gridRow, column));
+    }
+    void doubleClickCell(int gridRow, int column)
+    {
+        const QPoint at = cellCentre(gridRow, column);
+        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+    }
+    QStringList archives() const
+    {
+        return QDir(folder.file(QStringLiteral("templates")))
+            .entryList({QStringLiteral("*temp.vmf")}, QDir::Files, QDir::Name);
+    }
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace
+
+class TestValueMonitor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowClickLoadsComposerAndSelectsId();
+    void shortRowClick();
+    void doubleClick_data();
+    void doubleClick();
+    void annotationWriteFailures_data();
+    void annotationWriteFailures();
+    void sort_data();
+    void sort();
+    void autoSize();
+    void clearAllArchivesAndReloads();
+    void clearAllTwiceInOneSecondKeepsBoth();
+    void clearAllFailures();
+};
+
+void TestValueMonitor::rowClickLoadsComposerAndSelectsId()
+{
+    Page page;
+    page.folder.write(QStringLiteral("ids/0x281.id"), "Engine speed\r\n");
+    page.setRows({row(QStringLiteral("0x3A0 2 0x10 0x20")), row(A, QStringLiteral("Engine speed\r\n"))});
+    page.form->idlistModel->append(QStringLiteral("0x100"));
+    page.form->idlistModel->append(QStringLiteral("0x281"));
+
+    page.clickCell(2, 4);
+    QCOMPARE(page.form->newcommand->text(), A);
+    QCOMPARE(page.form->idmsg->text(), QStringLiteral("0641"));
+    QCOMPARE(page.form->hexmsg[7]->text(), QStringLiteral("008"));
+    const QModelIndexList selected = page.form->idlist->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.constFirst().row(), 1);
+    QCOMPARE(page.form->GroupBox1->title(), QStringLiteral("ID: Engine speed"));
+    QVERIFY(page.dialogs.shown.isEmpty());
+}
+
+void TestValueMonitor::shortRowClick()
+{
+    Page page;
+    page.setRows({row(QStringLiteral("0x3A0 2 0x10 0x20"))});
+    page.clickCell(1, 0);
+    // Ten cells joined by spaces: the empty byte cells leave spaces behind.
+    QCOMPARE(page.form->newcommand->text(), QStringLiteral("0x3A0 2 0x10 0x20      "));
+    QCOMPARE(page.form->idmsg->text(), QStringLiteral("0928"));
+    QCOMPARE(page.form->hexmsg[1]->text(), QStringLiteral("032"));
+    QCOMPARE(page.form->hexmsg[2]->text(), QStringLiteral("000"));
+    QCOMPARE(page.form->idlist->selectionModel()->selectedRows().size(), 0);
+}
+
+void TestValueMonitor::doubleClick_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("answers");  // empty: cancel
+    QTest::addColumn<QString>("dialog");        // caption, line break, prompt; empty: no dialog
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("name") << 11 << QStringList{"Engine speed"}
+                          << "Change the name of the ID\nPlease select simple name for this ID 0x281"
+                          << "Engine speed" << "ids/0x281.id" << QByteArray("Engine speed\r\n");
+    QTest::newRow("cancelled name still writes the file")
+        << 11 << QStringList() << "Change the name of the ID\nPlease select simple name for this ID 0x281" << ""
+        << "ids/0x281.id" << QByteArray("");
+    QTest::newRow("note 1") << 12 << QStringList{"rpm / 4"}
+                            << "Change Note 1\nEnter simple note for this ID: 0x281" << "rpm / 4"
+                            << "notes/0x281note1.id" << QByteArray("rpm / 4\r\n");
+    QTest::newRow("note 2 is named by the whole frame")
+        << 13 << QStringList{"idle\nwarm"} << "Change Note 2\nEnter note for the full message: " + A << "idle\nwarm"
+        << "notes/" + A + "note2.id" << QByteArray("idle\r\nwarm\r\n");
+    QTest::newRow("data column: no dialog") << 5 << QStringList{"x"} << "" << "0x04" << "" << QByteArray();
+    QTest::newRow("marker column: no dialog") << 10 << QStringList{"x"} << "" << " " << "" << QByteArray();
+}
+
+void TestValueMonitor::doubleClick()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, dialog);
+    QFETCH(QString, cell);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+
+    Page page;
+    page.setRows({row(A)});
+    page.dialogs.inputAnswers = answers;
+    page.doubleClickCell(1, column);
+
+    QCOMPARE(page.dialogs.texts(QStringLiteral("input")), dialog.isEmpty() ? QStringList() : QStringList{dialog});
+    QCOMPARE(page.form->gridModel->cell(1, column), cell);
+    const QStringList written = QDir(page.folder.file(QStringLiteral("ids"))).entryList(QDir::Files)
+                                + QDir(page.folder.file(QStringLiteral("notes"))).entryList(QDir::Files);
+    if (file.isEmpty()) {
+        QVERIFY(written.isEmpty());
+    } else {
+        QCOMPARE(written.size(), 1);
+        QVERIFY(QFile::exists(page.folder.file(file)));
+        QCOMPARE(page.folder.read(file), bytes);
+    }
+    QVERIFY(page.dialogs.errors().isEmpty());
+}
+
+void TestValueMonitor::annotationWriteFailures_data()
+{
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no ids folder") << (TestProgramFolder::Everything & ~TestProgramFolder::Ids) << "0x281"
+                                   << "Unable to create file";
+    QTest::newRow("name that would leave the folder") << int(TestProgramFolder::Everything) << "0x/.."
+                                                      << "Refusing file name";
+}
+
+void TestValueMonitor::annotationWriteFailures()
+{
+    QFETCH(int, parts);
+    QFETCH(QString, id);
+    QFETCH(QString, error);
+
+    Page page(parts);
+    QStringList cells = row(A);
+    cells[0] = id;
+    page.setRows({cells});
+    page.dialogs.inputAnswers = {QStringLiteral("Engine speed")};
+    page.doubleClickCell(1, 11);
+    QCOMPARE(page.dialogs.errors().size(), 1);
+    QVERIFY2(page.dialogs.errors().constFirst().startsWith(error), qPrintable(page.dialogs.errors().constFirst()));
+    QCOMPARE(page.form->gridModel->cell(1, 11), QStringLiteral("Engine speed"));
+    QVERIFY(!QFile::exists(page.folder.file(QStringLiteral("ids/0x"))));
+    QVERIFY(!QFile::exists(page.folder.file(QStringLiteral("..id"))));
+}
+
+void TestValueMonitor::sort_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("sorted");  // lower-cased, since equal keys may come in any order
+
+    QTest::newRow("by ID: texts, not numbers") << "Button4" << QStringList{"0x7B0", "0x100", "0x0FF", "0x7b0"}
+                                               << QStringList{"0x0ff", "0x100", "0x7b0", "0x7b0"};
+    QTest::newRow("by name: empty first, digits before letters, no case")
+        << "Button12" << QStringList{"b", "", "A", "1x", "a long"}
+        << QStringList{"", "1x", "a", "a long", "b"};
+    QTest::newRow("UTF-8 byte order") << "Button12" << QStringList{"Ölpumpe", "Zylinder", "Abgas"}
+                                      << QStringList{"abgas", "zylinder", "ölpumpe"};
+    QTest::newRow("only the titles row") << "Button4" << QStringList() << QStringList();
+}
+
+void TestValueMonitor::sort()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, sorted);
+
+    Page page;
+    const int column = button == QLatin1String("Button4") ? 0 : 11;
+    QList<QStringList> rows;
+    for (int i = 0; i < keys.size(); ++i) {
+        QStringList r = row(A, QStringLiteral("name"));
+        r[column] = keys.at(i);
+        r[12] = QString::number(i);  // whole rows move
+        rows << r;
+    }
+    page.setRows(rows);
+    const QStringList header = page.form->gridModel->header();
+    page.form->findChild<QPushButton*>(button)->click();
+
+    QCOMPARE(page.form->gridModel->header(), header);
+    QStringList got;
+    for (int r = 1; r < page.form->gridModel->gridRowCount(); ++r) {
+        got << page.form->gridModel->cell(r, column).toLower();
+        const int original = page.form->gridModel->cell(r, 12).toInt();
+        QCOMPARE(page.form->gridModel->cell(r, column), keys.at(original));
+    }
+    QCOMPARE(got, sorted);
+}
+
+void TestValueMonitor::autoSize()
+{
+    Page page;
+    const QString longName = QStringLiteral("A rather long name for an identifier");
+    page.setRows({row(A, longName)});
+    page.form->StringGrid1->setColumnWidth(11, 20);
+    page.form->sizeauto->click();
+    const int needed = page.form->StringGrid1->fontMetrics().horizontalAdvance(longName);
+    QVERIFY2(page.form->StringGrid1->columnWidth(11) >= needed, qPrintable(QString::number(needed)));
+    const int header = page.form->StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
+        page.form->gridModel->header().at(0));
+    QVERIFY(page.form->StringGrid1->columnWidth(0) >= header);
+}
+
+void TestValueMonitor::clearAllArchivesAndReloads()
+{
+    Page page;
+    const QList<QStringList> rows{row(A, QStringLiteral("Engine speed\r\n"), QStringLiteral("say \"hi\""),
+                                      QStringLiteral("idle\twarm")),
+                                  row(QStringLiteral("0x3A0 2 0x10 0x20"), QStringLiteral("two words"))};
+    page.setRows(rows);
+    const QStringList header = page.form->gridModel->header();
+    page.form->Button6->click();
+
+    QCOMPARE(page.form->gridModel->gridRowCount(), 1);
+    QCOMPARE(page.form->gridModel->header(), header);
+    const QStringList archives = page.archives();
+    QCOMPARE(archives.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{14}temp\\.vmf$")).match(archives.constFirst()).hasMatch());
+    const GridData archived = loadGridFile(page.folder.file(QStringLiteral("templates/") + archives.constFirst()));
+    QCOMPARE(archived.header, header);
+    QCOMPARE(archived.rows, rows);
+    QVERIFY(page.dialogs.shown.isEmpty());
+}
+
+void TestValueMonitor::clearAllTwiceInOneSecondKeepsBoth()
+{
+    Page page;
+    page.setRows({row(A)});
+    // Twice within one second, unless the clock turns over in between.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QDateTime start = QDateTime::currentDateTime();
+        page.setRows({row(A)});
+        for (const QString& name : page.archives())
+            QFile::remove(page.folder.file(QStringLiteral("templates/") + name));
+        page.form->Button6->click();
+        page.form->Button6->click();
+        if (start.toSecsSinceEpoch() == QDateTime::currentDateTime().toSecsSinceEpoch())
+            break;
+    }
+    const QStringList archives = page.archives();
+    QCOMPARE(archives.size(), 2);
+    QVERIFY(archives.at(1).endsWith(QLatin1String("temp.vmf")));
+    QVERIFY(archives.at(0) < archives.at(1));
+    // The first keeps the grid's data; the second holds the emptied grid.
+    QCOMPARE(loadGridFile(page.folder.file(QStringLiteral("templates/") + archives.at(0))).rows.size(), 1);
+    QCOMPARE(loadGridFile(page.folder.file(QStringLiteral("templates/") + archives.at(1))).rows.size(), 0);
+}
+
+void TestValueMonitor::clearAllFailures()
+{
+    {
+        Page page;
+        page.setRows({row(A)});
+        QDir(page.folder.file(QStringLiteral("templates"))).removeRecursively();
+        page.form->Button6->click();
+        QCOMPARE(page.dialogs.errors().size(), 1);
+        QVERIFY(page.dialogs.errors().constFirst().startsWith(QLatin1String("Unable to create file")));
+        QCOMPARE(page.form->gridModel->gridRowCount(), 2);
+    }
+    {
+        Page page;
+        page.setRows({row(A)});
+        QFile::remove(page.folder.file(QStringLiteral("templates/empty.vmf")));
+        page.form->Button6->click();
+        QCOMPARE(page.dialogs.errors().size(), 1);
+        QVERIFY(page.dialogs.errors().constFirst().startsWith(QLatin1String("Unable to open file")));
+        QCOMPARE(page.archives().size(), 1);
+        QCOMPARE(page.form->gridModel->gridRowCount(), 2);
+    }
+}
+
+QTEST_MAIN(TestValueMonitor)
+#include "tst_valuemonitor.moc"
