@@ -47,7 +47,7 @@ void SerialLink::write(const QByteArray& bytes)
 
 void SerialLink::onReadyRead()
 {
-    m_lines.append(m_port.readAll());
+    appendReceived(m_port.readAll());
     queueRun();
 }
 

@@ -31,6 +31,10 @@ public:
     // Sends the bytes as they are; on a closed port nothing is sent.
     void write(const QByteArray& bytes);
 
+    // Bytes as if they had just been read from the port; the next runs read
+    // their lines. (The port's own reads come through here too.)
+    void appendReceived(const QByteArray& bytes) { m_lines.append(bytes); }
+
     bool dataAvailable() const { return !m_lines.isEmpty(); }
     // The next complete line, or the empty text when none is buffered yet.
     QByteArray readLine() { return m_lines.takeLine(); }

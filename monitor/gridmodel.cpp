@@ -87,24 +87,30 @@ void GridModel::insertTopRow()
     endInsertRows();
 }
 
-void GridModel::rebuildKeyFor(const QString& text)
-{
-    const QString k = key(text);
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (key(m_rows.at(r).at(0)) == k) {
-            m_firstDataRow.insert(k, r);
-            return;
-        }
-    }
-    m_firstDataRow.remove(k);
-}
-
-void GridModel::keyChanged(int gridRow, const QString& oldKey)
+void GridModel::keyChanged(int gridRow, const QString& oldText)
 {
     if (gridRow == 0)
         return;
-    rebuildKeyFor(oldKey);
-    rebuildKeyFor(m_rows.at(gridRow - 1).at(0));
+    const int r = gridRow - 1;
+    const QString oldKey = key(oldText);
+    const QString newKey = key(m_rows.at(r).at(0));
+    if (oldKey == newKey)
+        return;
+    // Only the rows below can take over the old key: rows above would be
+    // indexed already.
+    const auto old = m_firstDataRow.find(oldKey);
+    if (old != m_firstDataRow.end() && old.value() == r) {
+        m_firstDataRow.erase(old);
+        for (int below = r + 1; below < m_rows.size(); ++below) {
+            if (key(m_rows.at(below).at(0)) == oldKey) {
+                m_firstDataRow.insert(oldKey, below);
+                break;
+            }
+        }
+    }
+    const auto now = m_firstDataRow.find(newKey);
+    if (now == m_firstDataRow.end() || now.value() > r)
+        m_firstDataRow.insert(newKey, r);
 }
 
 void GridModel::rowChanged(int gridRow)

@@ -62,8 +62,7 @@ public:
 private:
     static QString key(const QString& text) { return text.toCaseFolded(); }
     void rebuildIndex();
-    void rebuildKeyFor(const QString& text);
-    void keyChanged(int gridRow, const QString& oldKey);
+    void keyChanged(int gridRow, const QString& oldText);
     void rowChanged(int gridRow);
 
     QStringList m_header;

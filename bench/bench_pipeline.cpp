@@ -1,0 +1,158 @@
+// Lines per second through the receive handler of the real window (offscreen),
+// with both "Listen" toggles pressed and the initial settings, for a stream in
+// which every line is new and for a realistic bus; and the memory that the
+// message list and filter list cost per entry.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_pipeline [lines]
+#include "dialogs.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+#include "programfolder.h"
+#include "seriallink.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class SilentDialogs : public Dialogs
+{
+public:
+    void message(QWidget*, const QString&) override {}
+    ErrorChoice error(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+        return ErrorChoice::Ok;
+    }
+    QString input(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+QByteArray hex2(int v)
+{
+    return QByteArray::number(v & 0xFF, 16).toUpper().rightJustified(2, '0');
+}
+
+// Every line new: identifiers walk 0x000..0x7FF, a running number in the data.
+QByteArray newLine(qint64 i)
+{
+    const int id = int(i % 2048);
+    const qint64 n = i / 2048;
+    return "0x" + QByteArray::number(id, 16).toUpper().rightJustified(3, '0') + " 8 0x" + hex2(int(n)) + " 0x"
+           + hex2(int(n >> 8)) + " 0x" + hex2(int(n >> 16)) + " 0x00 0x11 0x22 0x33 0x44";
+}
+
+// About 60 identifiers, each with a rolling counter and a slow signal.
+QByteArray busLine(qint64 i)
+{
+    const int slot = int(i % 60);
+    const qint64 round = i / 60;
+    const int id = 0x100 + slot * 13;
+    return "0x" + QByteArray::number(id, 16).toUpper().rightJustified(3, '0') + " 8 0x" + hex2(int(round % 16))
+           + " 0x" + hex2(int(round / 200)) + " 0x00 0x40 0x7F 0x00 0x00 0x" + hex2(slot);
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+struct Window
+{
+    Window()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("templates"));
+        QDir(dir.path()).mkpath(QStringLiteral("settings"));
+        QDir(dir.path()).mkpath(QStringLiteral("ids"));
+        QDir(dir.path()).mkpath(QStringLiteral("notes"));
+        QFile::copy(defaultProgramFolder() + QStringLiteral("templates/empty.vmf"),
+                    dir.path() + QStringLiteral("/templates/empty.vmf"));
+        QFile settings(dir.path() + QStringLiteral("/settings/comport.set"));
+        settings.open(QIODevice::WriteOnly);
+        settings.close();
+        form = std::make_unique<TForm1>(dir.path() + QLatin1Char('/'), &dialogs);
+        form->show();
+        form->listen->setChecked(true);
+        form->valuemonitoron->setChecked(true);
+        QApplication::processEvents();
+    }
+    QTemporaryDir dir;
+    SilentDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+// Runs lines [from, to) through the handler, one run per line, with the
+// event loop given a turn every 1000 lines as between bursts of the port.
+double run(TForm1& form, const std::function<QByteArray(qint64)>& line, qint64 from, qint64 to)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 i = from; i < to; ++i) {
+        form.Serial->appendReceived(line(i) + "\r\n");
+        form.SerialRxData();
+        if (i % 1000 == 999)
+            QApplication::processEvents();
+    }
+    return double(clock.nsecsElapsed()) / double(to - from);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 total = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+
+    {
+        Window w;
+        TForm1& form = *w.form;
+        std::printf("every line new (message list and filter list grow by one per line)\n");
+        const size_t heapBefore = heapInUse();
+        qint64 done = 0;
+        for (qint64 mark : {qint64(1000), qint64(10000), qint64(100000), total}) {
+            if (mark > total)
+                break;
+            // Cost per line measured over the next 1000 lines at this size.
+            run(form, newLine, done, mark - 1000 > done ? mark - 1000 : done);
+            const double ns = run(form, newLine, mark - 1000 > done ? mark - 1000 : done, mark);
+            done = mark;
+            std::printf("  at %8lld entries: %7.0f ns/line (%9.0f lines/s)\n", static_cast<long long>(mark), ns,
+                        1e9 / ns);
+        }
+        const size_t heapAfter = heapInUse();
+        const double perEntry = double(heapAfter - heapBefore) / double(form.prmsgsModel->count());
+        std::printf("  message list %d, filter list %d, ID list %d, grid rows %d\n", form.prmsgsModel->count(),
+                    form.filtersModel->count(), form.idlistModel->count(), form.gridModel->gridRowCount() - 1);
+        std::printf("  heap growth per message-list entry (both lists together): %.0f bytes (text: 47 bytes)\n",
+                    perEntry);
+    }
+    {
+        Window w;
+        TForm1& form = *w.form;
+        const qint64 lines = qMin<qint64>(total, 1000000);
+        const double ns = run(form, busLine, 0, lines);
+        std::printf("realistic bus (60 identifiers, counters): %.0f ns/line (%.0f lines/s) over %lld lines\n", ns,
+                    1e9 / ns, static_cast<long long>(lines));
+        std::printf("  message list %d, filter list %d, grid rows %d\n", form.prmsgsModel->count(),
+                    form.filtersModel->count(), form.gridModel->gridRowCount() - 1);
+    }
+    return 0;
+}
