@@ -33,6 +33,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 #include "atomicfile.h"
 
 namespace {
@@ -220,10 +224,19 @@ QString TForm1::spinnerGlyph() const
 
 QString TForm1::counterText() const
 {
-    return QStringLiteral("MSGs: %1 IDs: %2 Filters: %3")
-        .arg(prmsgsModel->count())
-        .arg(idlistModel->count())
-        .arg(filtersModel->count());
+    // Written after every received line: built in one buffer, without the
+    // temporaries of QString::arg.
+    char buffer[96];
+    char* p = buffer;
+    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    auto number = [&p](int n) { p = std::to_chars(p, p + 12, n).ptr; };
+    put("MSGs: ");
+    number(prmsgsModel->count());
+    put(" IDs: ");
+    number(idlistModel->count());
+    put(" Filters: ");
+    number(filtersModel->count());
+    return QString::fromLatin1(buffer, p - buffer);
 }
 
 void TForm1::SerialRxData()
