@@ -1,6 +1,6 @@
 #include "linelistmodel.h"
 
-#include <algorithm>
+#include <QHash>
 
 LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -14,27 +14,34 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_lines.at(index.row());
+        return m_store.text(index.row());
     return {};
 }
 
-int LineListModel::sortedPlace(const QString& text) const
+QString LineListModel::text(int row) const
 {
-    // After equal keys, so equal texts keep their arrival order.
-    const auto it = std::upper_bound(m_lines.cbegin(), m_lines.cend(), text, [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return static_cast<int>(it - m_lines.cbegin());
+    if (row < 0 || row >= count())
+        return {};
+    return m_store.text(row);
+}
+
+int LineListModel::insertText(LineStore::Text text)
+{
+    const int row = m_sorted ? m_store.upperBound(text) : count();
+    beginInsertRows(QModelIndex(), row, row);
+    m_store.insert(row, text);
+    endInsertRows();
+    return row;
 }
 
 int LineListModel::append(const QString& text)
 {
-    const int row = m_sorted ? sortedPlace(text) : count();
-    beginInsertRows(QModelIndex(), row, row);
-    m_lines.insert(row, text);
-    indexAdd(text);
-    endInsertRows();
-    return row;
+    return insertText(LineStore::Text(QStringView(text)));
+}
+
+int LineListModel::append(QLatin1StringView text)
+{
+    return insertText(LineStore::Text(text));
 }
 
 void LineListModel::removeAt(int row)
@@ -42,52 +49,44 @@ void LineListModel::removeAt(int row)
     if (row < 0 || row >= count())
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    indexRemove(m_lines.at(row));
-    m_lines.removeAt(row);
+    m_store.removeAt(row);
     endRemoveRows();
 }
 
 void LineListModel::clear()
 {
-    if (m_lines.isEmpty())
+    if (count() == 0)
         return;
     beginResetModel();
-    m_lines.clear();
-    m_folded.clear();
+    m_store.clear();
     endResetModel();
 }
 
 void LineListModel::setLines(const QStringList& lines)
 {
     beginResetModel();
-    m_lines.clear();
-    m_folded.clear();
-    if (m_sorted) {
-        m_lines = lines;
-        std::stable_sort(m_lines.begin(), m_lines.end(), [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
-    } else {
-        m_lines = lines;
-    }
-    for (const QString& line : std::as_const(m_lines))
-        indexAdd(line);
+    m_store.assign(lines, m_sorted);
     endResetModel();
 }
 
 bool LineListModel::contains(const QString& text) const
 {
-    return m_folded.contains(fold(text));
+    return m_store.contains(LineStore::Text(QStringView(text)));
+}
+
+bool LineListModel::contains(QLatin1StringView text) const
+{
+    return m_store.contains(LineStore::Text(text));
 }
 
 int LineListModel::indexOf(const QString& text) const
 {
-    if (!contains(text))
-        return -1;
-    for (int row = 0; row < count(); ++row)
-        if (QString::compare(m_lines.at(row), text, Qt::CaseInsensitive) == 0)
-            return row;
-    return -1;
+    return m_store.indexOf(LineStore::Text(QStringView(text)));
+}
+
+int LineListModel::indexOf(QLatin1StringView text) const
+{
+    return m_store.indexOf(LineStore::Text(text));
 }
 
 void LineListModel::setSorted(bool on)
@@ -95,23 +94,38 @@ void LineListModel::setSorted(bool on)
     if (on == m_sorted)
         return;
     m_sorted = on;
-    if (on && count() > 1) {
-        emit layoutAboutToBeChanged();
-        std::stable_sort(m_lines.begin(), m_lines.end(), [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
-        emit layoutChanged();
+    if (!on || count() < 2)
+        return;
+    const std::vector<quint32> ids = m_store.stableSortedIds();
+    if (ids.empty())
+        return; // already in order: nothing moves
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Views keep their current index and selection as persistent indexes:
+    // move each to the new row of the entry it pointed at.
+    const QModelIndexList from = persistentIndexList();
+    QHash<quint32, int> newRow;
+    std::vector<quint32> fromIds;
+    fromIds.reserve(std::size_t(from.size()));
+    for (const QModelIndex& index : from) {
+        const quint32 id = m_store.idAt(index.row());
+        fromIds.push_back(id);
+        newRow.insert(id, -1);
     }
-}
-
-void LineListModel::indexAdd(const QString& text)
-{
-    ++m_folded[fold(text)];
-}
-
-void LineListModel::indexRemove(const QString& text)
-{
-    const auto it = m_folded.find(fold(text));
-    if (it != m_folded.end() && --it.value() == 0)
-        m_folded.erase(it);
+    if (!newRow.isEmpty()) {
+        for (std::size_t row = 0; row < ids.size(); ++row) {
+            const auto it = newRow.find(ids[row]);
+            if (it != newRow.end())
+                it.value() = int(row);
+        }
+    }
+    m_store.setOrder(ids);
+    if (!from.isEmpty()) {
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (qsizetype i = 0; i < from.size(); ++i)
+            to.append(index(newRow.value(fromIds[std::size_t(i)]), from[i].column()));
+        changePersistentIndexList(from, to);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
