@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <functional>
 
@@ -69,9 +67,14 @@ QByteArray busLine(qint64 i)
            + " 0x" + hex2(int(round / 200)) + " 0x00 0x40 0x7F 0x00 0x00 0x" + hex2(slot);
 }
 
-size_t heapInUse()
+// Heap in use plus what the allocator and the list store mapped directly.
+size_t residentBytes()
 {
-    return mallinfo2().uordblks;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? size_t(fields.at(1).toULongLong()) * 4096 : 0;
 }
 
 struct Window
@@ -125,7 +128,7 @@ int main(int argc, char* argv[])
         Window w;
         TForm1& form = *w.form;
         std::printf("every line new (message list and filter list grow by one per line)\n");
-        const size_t heapBefore = heapInUse();
+        const size_t before = residentBytes();
         qint64 done = 0;
         for (qint64 mark : {qint64(1000), qint64(10000), qint64(100000), total}) {
             if (mark > total)
@@ -137,11 +140,11 @@ int main(int argc, char* argv[])
             std::printf("  at %8lld entries: %7.0f ns/line (%9.0f lines/s)\n", static_cast<long long>(mark), ns,
                         1e9 / ns);
         }
-        const size_t heapAfter = heapInUse();
-        const double perEntry = double(heapAfter - heapBefore) / double(form.prmsgsModel->count());
+        const double perEntry = double(residentBytes() - before) / double(form.prmsgsModel->count());
         std::printf("  message list %d, filter list %d, ID list %d, grid rows %d\n", form.prmsgsModel->count(),
                     form.filtersModel->count(), form.idlistModel->count(), form.gridModel->gridRowCount() - 1);
-        std::printf("  heap growth per message-list entry (both lists together): %.0f bytes (text: 47 bytes)\n",
+        std::printf("  resident memory growth per line (message list and filter list entries, the text "
+                    "of each held twice): %.0f bytes\n",
                     perEntry);
     }
     {
