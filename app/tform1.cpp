@@ -27,7 +27,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include "linelistview.h"
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>

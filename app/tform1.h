@@ -22,7 +22,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListView;
+class LineListView;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -153,7 +153,7 @@ public:
 
     // Message list page
     QPushButton* listen = nullptr;
-    QListView* prmsgs = nullptr;
+    LineListView* prmsgs = nullptr;
 
     // Value monitor page
     QPushButton* valuemonitoron = nullptr;
@@ -209,7 +209,7 @@ public:
 
     // "IDs:" group
     QCheckBox* addids = nullptr;
-    QListView* idlist = nullptr;
+    LineListView* idlist = nullptr;
     QLineEdit* ManID = nullptr;
     QPushButton* adid = nullptr;
     QPushButton* addid = nullptr;
@@ -218,13 +218,13 @@ public:
     QPushButton* removeall = nullptr;
     QCheckBox* onlystrong = nullptr;
     QCheckBox* strongfilter = nullptr;
-    QListView* idlistfilter = nullptr;
+    LineListView* idlistfilter = nullptr;
 
     // "Message filters:" group
     QCheckBox* checkaddtofilter = nullptr;
     QCheckBox* filterit = nullptr;
     QLabel* clrfilterlist = nullptr;
-    QListView* filters = nullptr;
+    LineListView* filters = nullptr;
     QPushButton* removefiltermsg = nullptr;
     QPushButton* addfiltermsg = nullptr;
 

@@ -3,6 +3,7 @@
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
+#include "linelistview.h"
 #include "pictures.h"
 #include "protocol.h"
 #include "statusdot.h"
@@ -15,7 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include "linelistview.h"
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -68,10 +69,12 @@ void makeNavy(QWidget* w)
     w->setPalette(p);
 }
 
-QListView* makeList(QWidget* parent, const char* name, LineListModel* model,
-                    QAbstractItemView::SelectionMode mode)
+// The lists grow by many thousands of lines a second: a view whose cost does
+// not depend on the number of rows.
+LineListView* makeList(QWidget* parent, const char* name, LineListModel* model,
+                       QAbstractItemView::SelectionMode mode)
 {
-    auto* view = make<QListView>(parent, name);
+    auto* view = make<LineListView>(parent, name);
     view->setModel(model);
     view->setUniformItemSizes(true);
     view->setSelectionMode(mode);

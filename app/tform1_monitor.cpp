@@ -13,7 +13,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListView>
+#include "linelistview.h"
 #include <QTableView>
 
 namespace {
@@ -21,7 +21,7 @@ constexpr int kNameColumn = 11;
 constexpr int kNote1Column = 12;
 constexpr int kNote2Column = 13;
 
-QString selectedText(QListView* list)
+QString selectedText(QAbstractItemView* list)
 {
     const QModelIndexList rows = list->selectionModel()->selectedRows();
     return rows.isEmpty() ? QString() : rows.constFirst().data().toString();

@@ -46,8 +46,10 @@ QString AnnotationStore::path(Kind kind, const QString& key) const
 
 void AnnotationStore::list(Folder& folder)
 {
+    // Regular files only: reading a pipe or device that happens to carry a
+    // note's name would stall reception.
     folder.names.clear();
-    const QStringList entries = QDir(folder.path).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList entries = QDir(folder.path).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : entries)
         folder.names.insert(name);
     folder.listed = true;

@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
-#include <QListView>
+#include "linelistview.h"
 #include <QTableView>
 #include <QTest>
 
@@ -53,6 +53,7 @@ private slots:
     void droppedLineStillScrollsAndShowsTheDot();
     void counterTextAfterARunThatReadsNothing();
     void handshakeLinesReachNoView();
+    void missingFoldersDoNotStopReception();
 };
 
 void TestPipeline::lists_data()
@@ -262,6 +263,18 @@ void TestPipeline::handshakeLinesReachNoView()
     QCOMPARE(rig.dialogs.messages(), QStringList{"Error on CAN Line of ZELTOR Tool"});
     QCOMPARE(rig.form->prmsgsModel->lines(), QStringList{C});
     QCOMPARE(rig.form->gridModel->gridRowCount(), 2);
+}
+
+void TestPipeline::missingFoldersDoNotStopReception()
+{
+    WindowRig rig(TestProgramFolder::Everything & ~(TestProgramFolder::Ids | TestProgramFolder::Notes));
+    QVERIFY(rig.ready());
+    applySwitches(*rig.form, QStringLiteral("listen,valuemonitoron"));
+    rig.sendLines({A, B, A3});
+    QTRY_COMPARE(rig.form->Statusbar->text(), counters(3, 2, 3));
+    QCOMPARE(rig.form->gridModel->gridRowCount(), 3);
+    QCOMPARE(rig.form->gridModel->cell(2, 1), QStringLiteral("3"));
+    QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestPipeline)

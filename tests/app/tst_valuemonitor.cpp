@@ -11,7 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListView>
+#include "linelistview.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
