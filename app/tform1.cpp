@@ -65,11 +65,21 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildFiltersGroup();
     buildMenus();
     buildTimers();
-    // Controls beyond the design width stay above the group boxes they may
-    // overlap once the window is wide.
-    for (QWidget* w : std::initializer_list<QWidget*>{cell, app4, Button1})
-        w->raise();
+    buildPipeline();
+    buildConnection();
 
+    wireEvents();
+    m_anchors->apply();
+
+    Timer->start();
+    Timer2->start();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildPipeline()
+{
     annotations = new AnnotationStore(m_programFolder, this);
     PipelineModels models;
     models.idlist = idlistModel;
@@ -105,6 +115,10 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
     pipeline = std::make_unique<ReceivePipeline>(models, pipelineHooks);
 
+}
+
+void TForm1::buildConnection()
+{
     ConnectionControls controls;
     controls.COMPORTS = COMPORTS;
     controls.COMPORTS1 = COMPORTS1;
@@ -121,16 +135,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     hooks.showMessage = [this](const QString& text) { m_dialogs->message(this, text); };
     hooks.reportError = [this](const QString& text) { m_guard.report(text); };
     m_connection = new Connection(controls, hooks, this);
-
-    wireEvents();
-    m_anchors->apply();
-
-    Timer->start();
-    Timer2->start();
-    FormCreate();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::wireEvents()
 {

@@ -92,6 +92,8 @@ private:
     void buildFiltersGroup();
     void buildMenus();
     void buildTimers();
+    void buildPipeline();
+    void buildConnection();
     void wireEvents();
 
     QString spinnerGlyph() const;
