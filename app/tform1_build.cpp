@@ -261,7 +261,8 @@ void TForm1::buildValueMonitorPage(QWidget* page)
         QStringLiteral("You can use this toggle for Pause or permanenty start/stop listening"));
     a->place(valuemonitoron, {8, 6, 127, 25});
     onlyexists = makeCheck(page, "onlyexists", QStringLiteral("Update if exists"), false);
-    a->place(onlyexists, {142, 9, 107, 19});
+    // Wider than designed: the fallback fonts need the room for the caption.
+    a->place(onlyexists, {142, 9, 125, 19});
     Button12 = makeButton(page, "Button12", QStringLiteral("Sort by name"));
     a->place(Button12, {201, 6, 115, 25}, Anchors::TopRight);
     Button4 = makeButton(page, "Button4", QStringLiteral("Sort by ID"));
