@@ -176,9 +176,29 @@ void TForm1::wireEvents()
     QObject::connect(Button6, &QPushButton::clicked, this, g.wrap([this] { Button6Click(); }));
 
     QObject::connect(idlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                     g.wrap([this] { idlistSelectionChange(); }));
+                     g.wrap([this] {
+                         if (!m_quietSelection)
+                             idlistSelectionChange();
+                     }));
     QObject::connect(idlistfilter->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                     g.wrap([this] { idlistfilterSelectionChange(); }));
+                     g.wrap([this] {
+                         if (!m_quietSelection)
+                             idlistfilterSelectionChange();
+                     }));
+
+    // The "IDs:" group and its menu.
+    QObject::connect(adid, &QPushButton::clicked, this, g.wrap([this] { adidClick(); }));
+    QObject::connect(addid, &QPushButton::clicked, this, g.wrap([this] { addidClick(); }));
+    QObject::connect(idlist, &QAbstractItemView::doubleClicked, this, g.wrap([this] { addidClick(); }));
+    QObject::connect(removeid, &QPushButton::clicked, this, g.wrap([this] { removeidClick(); }));
+    QObject::connect(addall, &QPushButton::clicked, this, g.wrap([this] { addallClick(); }));
+    QObject::connect(removeall, &QPushButton::clicked, this, g.wrap([this] { removeallClick(); }));
+    QObject::connect(strongfilter, &QCheckBox::toggled, this, g.wrap([this] { strongfilterChange(); }));
+    QObject::connect(onlystrong, &QCheckBox::toggled, this, g.wrap([this] { onlystrongChange(); }));
+    QObject::connect(autoaddids, &QAction::triggered, this, g.wrap([this] { autoaddidsClick(); }));
+    QObject::connect(sortids, &QAction::triggered, this, g.wrap([this] { sortidsClick(); }));
+    QObject::connect(delid, &QAction::triggered, this, g.wrap([this] { delidClick(); }));
+    QObject::connect(clearid, &QAction::triggered, this, g.wrap([this] { clearidClick(); }));
 }
 
 void TForm1::FormCreate()
@@ -302,6 +322,6 @@ void TForm1::TimerTimer()
     filteradded->setChecked(filterit->isChecked());
     autoaddids->setChecked(addids->isChecked());
     delprtmsg->setEnabled(prmsgs->selectionModel()->currentIndex().isValid());
-    delselmsg->setEnabled(filters->selectionModel()->currentIndex().isValid());
-    delid->setEnabled(idlist->selectionModel()->currentIndex().isValid());
+    delselmsg->setEnabled(selectedRow(filters) >= 0);
+    delid->setEnabled(selectedRow(idlist) >= 0);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class Anchors;
@@ -16,6 +17,7 @@ class Dialogs;
 class DropDownComboBox;
 class GridModel;
 class LineListModel;
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -71,6 +73,17 @@ public slots:
     void sizeautoClick();
     void Button6Click();
     void Button1Click();
+    void adidClick();
+    void addidClick();
+    void removeidClick();
+    void addallClick();
+    void removeallClick();
+    void strongfilterChange();
+    void onlystrongChange();
+    void autoaddidsClick();
+    void sortidsClick();
+    void delidClick();
+    void clearidClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +115,9 @@ private:
     void setTabCaption(QWidget* page, const QString& caption);
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
+    // The current entry of a single-selection list: its selected row, or -1.
+    static int selectedRow(QAbstractItemView* list);
+    void quietly(const std::function<void()>& change);
 
     const QString m_programFolder;
     Dialogs* m_dialogs;
@@ -114,6 +130,7 @@ private:
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
     QString m_tabCaptions[7];
+    bool m_quietSelection = false;
 
 public:
     // Controls, named as the window names them.

@@ -1,0 +1,162 @@
+// The "IDs:" group through the window: Add ID, ">", "<", "+", "-", the
+// exclusive filter modes, the menu, sorted mode and the name caption.
+#include "linelistmodel.h"
+#include "linelistview.h"
+#include "programfolder.h"
+#include "scripteddialogs.h"
+#include "tform1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestIdLists : public QObject
+{
+    Q_OBJECT
+private slots:
+    void operations_data();
+    void operations();
+};
+
+namespace {
+
+void clickRow(LineListView* view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    view->doItemsLayout();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// Steps: "add:TEXT" types into ManID and clicks Add ID; "sel:N" / "fsel:N"
+// click row N of the ID list / ID filter list; "dbl:N" double-clicks row N
+// of the ID list; ">", "<", "+", "-" click those buttons; "menu:NAME"
+// triggers a menu item; "tick:NAME" clicks a check box; "wait" lets the UI
+// refresh run.
+void apply(TForm1& form, const QString& step)
+{
+    const QString arg = step.section(QLatin1Char(':'), 1);
+    if (step == QLatin1String("wait")) {
+        QTest::qWait(100);
+    } else if (step.startsWith(QLatin1String("add:"))) {
+        form.ManID->setText(arg);
+        QTest::mouseClick(form.adid, Qt::LeftButton);
+    } else if (step.startsWith(QLatin1String("sel:"))) {
+        clickRow(form.idlist, arg.toInt());
+    } else if (step.startsWith(QLatin1String("fsel:"))) {
+        clickRow(form.idlistfilter, arg.toInt());
+    } else if (step.startsWith(QLatin1String("dbl:"))) {
+        const QModelIndex index = form.idlist->model()->index(arg.toInt(), 0);
+        form.idlist->doItemsLayout();
+        const QPoint at = form.idlist->visualRect(index).center();
+        QTest::mouseClick(form.idlist->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form.idlist->viewport(), Qt::LeftButton, {}, at);
+    } else if (step.startsWith(QLatin1String("menu:"))) {
+        form.findChild<QAction*>(arg)->trigger();
+    } else if (step.startsWith(QLatin1String("tick:"))) {
+        QTest::mouseClick(form.findChild<QCheckBox*>(arg), Qt::LeftButton);
+    } else {
+        const QHash<QString, QPushButton*> buttons{
+            {">", form.addid}, {"<", form.removeid}, {"+", form.addall}, {"-", form.removeall}};
+        QVERIFY2(buttons.contains(step), qPrintable(step));
+        QTest::mouseClick(buttons.value(step), Qt::LeftButton);
+    }
+}
+
+} // namespace
+
+void TestIdLists::operations_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("filterIds");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("modes");  // addids onlystrong strongfilter as 0/1
+
+    const QString start = QStringLiteral("100");
+    QTest::newRow("Add ID with 0x alone") << QStringList{"add:0x"} << QStringList{"0x"} << QStringList()
+                                          << "IDs:" << start;
+    QTest::newRow("Add ID twice, > twice")
+        << QStringList{"add:0x281", "add:0x281", "sel:0", ">", ">"} << QStringList{"0x281", "0x281"}
+        << QStringList{"0x281", "0x281"} << "ID: Engine speed" << start;
+    QTest::newRow("double click copies too") << QStringList{"add:0x281", "add:0x3A0", "dbl:1"}
+                                             << QStringList{"0x281", "0x3A0"} << QStringList{"0x3A0"} << "IDs:"
+                                             << start;
+    QTest::newRow("> with nothing selected copies an empty entry")
+        << QStringList{"add:0x281", ">"} << QStringList{"0x281"} << QStringList{""} << "IDs:" << start;
+    QTest::newRow("< with nothing selected changes nothing")
+        << QStringList{"add:0x281", "+", "<"} << QStringList{"0x281"} << QStringList{"0x281"} << "IDs:" << start;
+    QTest::newRow("< deletes the selected filter entry")
+        << QStringList{"add:0x281", "add:0x3A0", "+", "fsel:0", "<"} << QStringList{"0x281", "0x3A0"}
+        << QStringList{"0x3A0"} << "ID: Engine speed" << start;
+    QTest::newRow("+ with an empty ID list empties the filter list")
+        << QStringList{"add:0x281", "sel:0", ">", "menu:clearid", "+"} << QStringList() << QStringList()
+        << "ID: Engine speed" << start;
+    QTest::newRow("- empties the filter list") << QStringList{"add:0x281", "+", "-"} << QStringList{"0x281"}
+                                               << QStringList() << "IDs:" << start;
+    QTest::newRow("Show these IDs unticks Filters these IDs")
+        << QStringList{"tick:strongfilter", "tick:onlystrong"} << QStringList() << QStringList() << "IDs:" << "110";
+    QTest::newRow("and the other way round") << QStringList{"tick:onlystrong", "tick:strongfilter"}
+                                             << QStringList() << QStringList() << "IDs:" << "101";
+    QTest::newRow("both may be off") << QStringList{"tick:onlystrong", "tick:onlystrong"} << QStringList()
+                                     << QStringList() << "IDs:" << "100";
+    QTest::newRow("the menu switches Add IDs") << QStringList{"menu:autoaddids"} << QStringList() << QStringList()
+                                               << "IDs:" << "000";
+    QTest::newRow("name of the selected identifier")
+        << QStringList{"add:0x100", "add:0x281", "sel:1"} << QStringList{"0x100", "0x281"} << QStringList()
+        << "ID: Engine speed" << start;
+    QTest::newRow("no name file") << QStringList{"add:0x100", "add:0x281", "sel:1", "sel:0"}
+                                  << QStringList{"0x100", "0x281"} << QStringList() << "IDs:" << start;
+    QTest::newRow("deleting the selected entry keeps the caption")
+        << QStringList{"add:0x100", "add:0x281", "sel:1", "wait", "menu:delid"} << QStringList{"0x100"}
+        << QStringList() << "ID: Engine speed" << start;
+    QTest::newRow("Delete selected ID is disabled until the UI refresh has seen a selection")
+        << QStringList{"add:0x100", "add:0x281", "sel:1", "menu:delid"} << QStringList{"0x100", "0x281"}
+        << QStringList() << "ID: Engine speed" << start;
+    QTest::newRow("the filter list shows names too")
+        << QStringList{"add:0x281", "+", "fsel:0"} << QStringList{"0x281"} << QStringList{"0x281"}
+        << "ID: Engine speed" << start;
+    QTest::newRow("sorted mode, then off")
+        << QStringList{"add:0x3A0", "add:0x100", "add:0x2F1", "menu:sortids", "add:0x200", "menu:sortids",
+                       "add:0x050"}
+        << QStringList{"0x100", "0x200", "0x2F1", "0x3A0", "0x050"} << QStringList() << "IDs:" << start;
+    QTest::newRow("sorted mode ignores case") << QStringList{"add:0xB00", "add:0xa00", "menu:sortids", "add:0xC00"}
+                                              << QStringList{"0xa00", "0xB00", "0xC00"} << QStringList() << "IDs:"
+                                              << start;
+}
+
+void TestIdLists::operations()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, filterIds);
+    QFETCH(QString, caption);
+    QFETCH(QString, modes);
+
+    TestProgramFolder folder;
+    folder.write(QStringLiteral("ids/0x281.id"), "Engine speed\r\n");
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QString& step : steps)
+        apply(form, step);
+
+    QCOMPARE(form.idlistModel->lines(), ids);
+    QCOMPARE(form.idlistfilterModel->lines(), filterIds);
+    QCOMPARE(form.GroupBox1->title(), caption);
+    QCOMPARE(form.ManID->text(), QStringLiteral("0x"));
+    const QString got = QString::number(int(form.addids->isChecked())) + QString::number(int(form.onlystrong->isChecked()))
+                        + QString::number(int(form.strongfilter->isChecked()));
+    QCOMPARE(got, modes);
+    QCOMPARE(form.autoaddids->isChecked(), form.addids->isChecked());
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+QTEST_MAIN(TestIdLists)
+#include "tst_idlists.moc"
