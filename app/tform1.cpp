@@ -105,11 +105,11 @@ void TForm1::buildPipeline()
         QItemSelectionModel* selection = prmsgs->selectionModel();
         const int count = prmsgsModel->count();
         if (count == 0) {
-            selection->clear();
+            quietly([&] { selection->clear(); });
             return;
         }
         const QModelIndex last = prmsgsModel->index(count - 1);
-        selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
+        quietly([&] { selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect); });
         prmsgs->scrollTo(last);
     };
     pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
@@ -199,6 +199,31 @@ void TForm1::wireEvents()
     QObject::connect(sortids, &QAction::triggered, this, g.wrap([this] { sortidsClick(); }));
     QObject::connect(delid, &QAction::triggered, this, g.wrap([this] { delidClick(); }));
     QObject::connect(clearid, &QAction::triggered, this, g.wrap([this] { clearidClick(); }));
+
+    // The "Message filters:" group and its menu.
+    QObject::connect(filters, &QAbstractItemView::clicked, this, g.wrap([this] { filtersClick(); }));
+    QObject::connect(filters->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     g.wrap([this] {
+                         if (!m_quietSelection)
+                             filtersClick();
+                     }));
+    QObject::connect(addfiltermsg, &QPushButton::clicked, this, g.wrap([this] { addfiltermsgClick(); }));
+    QObject::connect(removefiltermsg, &QPushButton::clicked, this, g.wrap([this] { removefiltermsgClick(); }));
+    QObject::connect(delselmsg, &QAction::triggered, this, g.wrap([this] { removefiltermsgClick(); }));
+    QObject::connect(clearallfilters, &QAction::triggered, this, g.wrap([this] { clrfilterlistClick(); }));
+    QObject::connect(addallnewtofilter, &QAction::triggered, this, g.wrap([this] { addallnewtofilterClick(); }));
+    QObject::connect(filteradded, &QAction::triggered, this, g.wrap([this] { filteraddedClick(); }));
+    QObject::connect(sortfilters, &QAction::triggered, this, g.wrap([this] { sortfiltersClick(); }));
+    clrfilterlist->installEventFilter(this);
+
+    // The message list: clicks and the user's keyboard, not the automatic
+    // scroll to the newest line.
+    QObject::connect(prmsgs, &QAbstractItemView::clicked, this, g.wrap([this] { prmsgsClick(); }));
+    QObject::connect(prmsgs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     g.wrap([this] {
+                         if (!m_quietSelection)
+                             prmsgsClick();
+                     }));
 }
 
 void TForm1::FormCreate()
@@ -234,6 +259,16 @@ void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The "Clear all filters" label works as a link.
+    if (watched == clrfilterlist && event->type() == QEvent::MouseButtonRelease && clrfilterlist->isEnabled()) {
+        m_guard.run([this] { clrfilterlistClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::FormResize()

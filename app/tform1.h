@@ -57,6 +57,9 @@ public:
     // writer stops there.
     void writeNewcommand(const QString& text);
 
+    // The current entry of a single-selection list: its selected row, or -1.
+    static int selectedRow(QAbstractItemView* list);
+
 public slots:
     void SerialRxData();
     void Timer2Timer();
@@ -84,9 +87,18 @@ public slots:
     void sortidsClick();
     void delidClick();
     void clearidClick();
+    void filtersClick();
+    void prmsgsClick();
+    void addfiltermsgClick();
+    void removefiltermsgClick();
+    void clrfilterlistClick();
+    void addallnewtofilterClick();
+    void filteraddedClick();
+    void sortfiltersClick();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -115,9 +127,11 @@ private:
     void setTabCaption(QWidget* page, const QString& caption);
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
-    // The current entry of a single-selection list: its selected row, or -1.
-    static int selectedRow(QAbstractItemView* list);
+
     void quietly(const std::function<void()>& change);
+    // The selected entries of the message list in list order, joined by
+    // CR LF; empty without a current entry.
+    QString prmsgsSelectedText() const;
 
     const QString m_programFolder;
     Dialogs* m_dialogs;

@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 int TForm1::selectedRow(QAbstractItemView* list)
 {
     const QModelIndexList rows = list->selectionModel()->selectedRows();
@@ -87,4 +89,78 @@ void TForm1::delidClick()
 void TForm1::clearidClick()
 {
     quietly([&] { idlistModel->clear(); });
+}
+
+// The "Message filters:" group.
+
+QString TForm1::prmsgsSelectedText() const
+{
+    if (!prmsgs->selectionModel()->currentIndex().isValid())
+        return {};
+    QList<int> rows;
+    for (const QModelIndex& index : prmsgs->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList texts;
+    for (int row : rows)
+        texts << prmsgsModel->text(row);
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+void TForm1::filtersClick()
+{
+    const int row = selectedRow(filters);
+    writeNewcommand(row < 0 ? QString() : filtersModel->text(row));
+}
+
+void TForm1::addfiltermsgClick()
+{
+    filtersModel->append(prmsgsSelectedText());
+}
+
+void TForm1::removefiltermsgClick()
+{
+    const int row = selectedRow(filters);
+    if (row >= 0)
+        quietly([&] { filtersModel->removeAt(row); });
+}
+
+void TForm1::clrfilterlistClick()
+{
+    quietly([&] { filtersModel->clear(); });
+}
+
+void TForm1::addallnewtofilterClick()
+{
+    checkaddtofilter->setChecked(!checkaddtofilter->isChecked());
+    addallnewtofilter->setChecked(checkaddtofilter->isChecked());
+}
+
+void TForm1::filteraddedClick()
+{
+    filterit->setChecked(!filterit->isChecked());
+    filteradded->setChecked(filterit->isChecked());
+}
+
+void TForm1::sortfiltersClick()
+{
+    // The menu item has already turned its own mark over.
+    filtersModel->setSorted(sortfilters->isChecked());
+}
+
+// The message list.
+
+void TForm1::prmsgsClick()
+{
+    const QString text = prmsgsSelectedText();
+    if (text.isEmpty())
+        return;
+    writeNewcommand(text);
+    // Selecting the identifier runs the ID list's own action only when its
+    // selection really changes.
+    const int row = idlistModel->indexOf(text.left(5));
+    if (row < 0)
+        idlist->selectionModel()->clearSelection();
+    else
+        idlist->selectionModel()->setCurrentIndex(idlistModel->index(row), QItemSelectionModel::ClearAndSelect);
 }

@@ -1,0 +1,197 @@
+// The "Message filters:" group through the window: "+", "-", "Clear all
+// filters", its menu, sorted mode, and a selected entry into the composer.
+#include "linelistmodel.h"
+#include "linelistview.h"
+#include "receivepipeline.h"
+#include "programfolder.h"
+#include "scripteddialogs.h"
+#include "tform1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+class TestFilterList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void operations_data();
+    void operations();
+    void greyedOnTheValueMonitorPage();
+    void messageClickSelectsItsIdentifier();
+    void automaticScrollIsNoClick();
+};
+
+namespace {
+
+const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
+const QString B = QStringLiteral("0x3A0 2 0x10 0x20");
+
+void clickRow(LineListView* view, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->doItemsLayout();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// Steps: "msg:TEXT" puts a line into the message list; "psel:N" / "pctrl:N"
+// click / Ctrl-click message N; "fsel:N" clicks filter N; "fdown" presses
+// the Down key in the filter list; "+", "-", "clear" the group's controls;
+// "menu:NAME" a filter menu item; "wait" lets the UI refresh run.
+void apply(TForm1& form, const QString& step)
+{
+    const QString arg = step.section(QLatin1Char(':'), 1);
+    if (step == QLatin1String("wait"))
+        QTest::qWait(100);
+    else if (step.startsWith(QLatin1String("msg:")))
+        form.prmsgsModel->append(arg);
+    else if (step.startsWith(QLatin1String("psel:")))
+        clickRow(form.prmsgs, arg.toInt());
+    else if (step.startsWith(QLatin1String("pctrl:")))
+        clickRow(form.prmsgs, arg.toInt(), Qt::ControlModifier);
+    else if (step.startsWith(QLatin1String("fsel:")))
+        clickRow(form.filters, arg.toInt());
+    else if (step == QLatin1String("fdown"))
+        QTest::keyClick(form.filters, Qt::Key_Down);
+    else if (step == QLatin1String("+"))
+        QTest::mouseClick(form.addfiltermsg, Qt::LeftButton);
+    else if (step == QLatin1String("-"))
+        QTest::mouseClick(form.removefiltermsg, Qt::LeftButton);
+    else if (step == QLatin1String("clear"))
+        QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
+    else if (step.startsWith(QLatin1String("menu:")))
+        form.findChild<QAction*>(arg)->trigger();
+    else
+        QFAIL(qPrintable(step));
+}
+
+} // namespace
+
+void TestFilterList::operations_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("command");  // the composer's command line
+    QTest::addColumn<QString>("switches"); // checkaddtofilter, filterit as 0/1
+
+    QTest::newRow("+ with no message selected adds an empty entry")
+        << QStringList{"msg:" + A, "+"} << QStringList{""} << "" << "11";
+    QTest::newRow("+ twice on the same message") << QStringList{"msg:" + A, "psel:0", "+", "+"}
+                                                 << QStringList{A, A} << A << "11";
+    QTest::newRow("two selected messages make one entry")
+        << QStringList{"msg:" + A, "msg:" + B, "psel:1", "pctrl:0", "+"} << QStringList{A + "\r\n" + B}
+        << A + "\r\n" + B << "11";
+    QTest::newRow("- with nothing selected changes nothing")
+        << QStringList{"msg:" + A, "psel:0", "+", "-"} << QStringList{A} << A << "11";
+    QTest::newRow("- deletes the selected entry")
+        << QStringList{"msg:" + A, "msg:" + B, "psel:0", "+", "psel:1", "+", "fsel:0", "-"} << QStringList{B} << A
+        << "11";
+    QTest::newRow("selecting an entry puts it into the composer")
+        << QStringList{"msg:" + A, "msg:" + B, "psel:0", "+", "psel:1", "+", "fsel:0"} << QStringList{A, B} << A
+        << "11";
+    QTest::newRow("and so does the keyboard")
+        << QStringList{"msg:" + A, "msg:" + B, "psel:0", "+", "psel:1", "+", "fsel:0", "fdown"}
+        << QStringList{A, B} << B << "11";
+    QTest::newRow("Clear all filters") << QStringList{"msg:" + A, "psel:0", "+", "+", "clear"} << QStringList()
+                                       << A << "11";
+    QTest::newRow("Clear all messages (menu)") << QStringList{"msg:" + A, "psel:0", "+", "menu:clearallfilters"}
+                                               << QStringList() << A << "11";
+    QTest::newRow("Delete selected message (menu) after the refresh")
+        << QStringList{"msg:" + A, "psel:0", "+", "fsel:0", "wait", "menu:delselmsg"} << QStringList() << A << "11";
+    QTest::newRow("menu switches") << QStringList{"menu:addallnewtofilter", "menu:filteradded"} << QStringList()
+                                   << "" << "00";
+    QTest::newRow("sorted mode") << QStringList{"msg:0x3A0", "msg:0x100", "msg:0x2F1", "psel:0", "+", "psel:1",
+                                                "+", "menu:sortfilters", "psel:2", "+"}
+                                 << QStringList{"0x100", "0x2F1", "0x3A0"} << "0x2F1" << "11";
+}
+
+void TestFilterList::operations()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, command);
+    QFETCH(QString, switches);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QString& step : steps)
+        apply(form, step);
+
+    QCOMPARE(form.filtersModel->lines(), filters);
+    QCOMPARE(form.newcommand->text(), command);
+    QCOMPARE(QString::number(int(form.checkaddtofilter->isChecked())) + QString::number(int(form.filterit->isChecked())),
+             switches);
+    QCOMPARE(form.addallnewtofilter->isChecked(), form.checkaddtofilter->isChecked());
+    QCOMPARE(form.filteradded->isChecked(), form.filterit->isChecked());
+}
+
+void TestFilterList::greyedOnTheValueMonitorPage()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.valuesmonitortab);
+    QTRY_VERIFY(!form.GroupBox2->isEnabled());
+    form.filtersModel->append(A);
+    QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
+    QCOMPARE(form.filtersModel->count(), 1);
+    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    QTRY_VERIFY(form.GroupBox2->isEnabled());
+    QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
+    QCOMPARE(form.filtersModel->count(), 0);
+}
+
+void TestFilterList::messageClickSelectsItsIdentifier()
+{
+    TestProgramFolder folder;
+    folder.write(QStringLiteral("ids/0x281.id"), "Engine speed\r\n");
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.idlistModel->append(QStringLiteral("0x100"));
+    form.idlistModel->append(QStringLiteral("0x281"));
+    const QString composerLine = QStringLiteral("0641 8 001 002 003 004 005 006 007 008");
+    form.prmsgsModel->append(A);
+    form.prmsgsModel->append(composerLine);
+
+    clickRow(form.prmsgs, 0);
+    QCOMPARE(form.newcommand->text(), A);
+    QCOMPARE(form.idmsg->text(), QStringLiteral("0641"));
+    QCOMPARE(TForm1::selectedRow(form.idlist), 1);
+    QCOMPARE(form.GroupBox1->title(), QStringLiteral("ID: Engine speed"));
+
+    // "0641 " is no identifier: the ID list ends with nothing selected.
+    clickRow(form.prmsgs, 1);
+    QCOMPARE(form.newcommand->text(), composerLine);
+    QCOMPARE(TForm1::selectedRow(form.idlist), -1);
+    QCOMPARE(form.GroupBox1->title(), QStringLiteral("IDs:"));
+}
+
+void TestFilterList::automaticScrollIsNoClick()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    PipelineSettings settings;
+    settings.listen = true;
+    settings.scrollcheck = true;
+    form.pipeline->handleLine(A, settings);
+    QCOMPARE(form.prmsgs->selectionModel()->currentIndex().row(), 0);
+    QCOMPARE(form.newcommand->text(), QString());
+}
+
+QTEST_MAIN(TestFilterList)
+#include "tst_filterlist.moc"
