@@ -182,11 +182,7 @@ void TestConnection::speedChangeWhileConnected()
 void TestConnection::typingPortNameSendsTokenPerEdit()
 {
     Rig rig;
-    rig.adapter.setEchoEnabled(false);
-    rig.adapter.setGreetingEnabled(false);
-    QVERIFY(rig.start());
-    rig.click(rig.form->connect);
-    QTRY_VERIFY(rig.adapter.isSlaveOpen());
+    QVERIFY(rig.openSilently());
     rig.form->COMPORTS->lineEdit()->end(false);
     QTest::keyClicks(rig.form->COMPORTS->lineEdit(), QStringLiteral("X12"));
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 3);
@@ -241,11 +237,7 @@ void TestConnection::canError()
 void TestConnection::linesOfOneBurstAreHandledOneByOne()
 {
     Rig rig;
-    rig.adapter.setEchoEnabled(false);
-    rig.adapter.setGreetingEnabled(false);
-    QVERIFY(rig.start());
-    rig.click(rig.form->connect);
-    QTRY_VERIFY(rig.adapter.isSlaveOpen());
+    QVERIFY(rig.openSilently());
     rig.adapter.sendRaw("ZELTOR Tool\r\nZELTOR Tool\r\nZELTOR");
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 2);
     QTest::qWait(300);

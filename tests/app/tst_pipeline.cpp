@@ -34,6 +34,13 @@ void applySwitches(TForm1& form, const QString& switches)
     }
 }
 
+void prepare(TForm1& form, const QString& switches, const QStringList& idFilter)
+{
+    applySwitches(form, switches);
+    for (const QString& id : idFilter)
+        form.idlistfilterModel->append(id);
+}
+
 QString counters(int messages, int ids, int filters)
 {
     return QStringLiteral("MSGs: %1 IDs: %2 Filters: %3").arg(messages).arg(ids).arg(filters);
@@ -112,9 +119,7 @@ void TestPipeline::lists()
 
     WindowRig rig;
     QVERIFY(rig.ready());
-    applySwitches(*rig.form, switches);
-    for (const QString& id : idFilter)
-        rig.form->idlistfilterModel->append(id);
+    prepare(*rig.form, switches, idFilter);
     rig.form->Statusbar->setText(QStringLiteral("before"));
     rig.sendLines(lines);
 
@@ -176,9 +181,7 @@ void TestPipeline::grid()
 
     WindowRig rig;
     QVERIFY(rig.ready());
-    applySwitches(*rig.form, switches);
-    for (const QString& id : idFilter)
-        rig.form->idlistfilterModel->append(id);
+    prepare(*rig.form, switches, idFilter);
     rig.sendLines(lines);
     QTRY_VERIFY(rig.form->Statusbar->text().startsWith(QLatin1String("MSGs:")));
     QTRY_COMPARE(rig.form->gridModel->gridRowCount(), int(rows.size()) + 1);

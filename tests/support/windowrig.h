@@ -47,6 +47,17 @@ struct WindowRig
         dialogs.shown.clear();
         return true;
     }
+    // The port opened by Connect against an adapter that neither greets nor
+    // echoes: the program waits, and every line it gets comes from the test.
+    bool openSilently()
+    {
+        adapter.setEchoEnabled(false);
+        adapter.setGreetingEnabled(false);
+        if (!start())
+            return false;
+        click(form->connect);
+        return QTest::qWaitFor([&] { return adapter.isSlaveOpen(); }, 3000);
+    }
     void sendLines(const QStringList& lines)
     {
         QByteArray burst;
