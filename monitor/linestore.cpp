@@ -177,27 +177,23 @@ quint32 latin1Hash(const LineStore::Text& t)
     const uchar* p = t.latin1();
     const std::size_t n = std::size_t(t.size());
     Hasher h(t.size(), false);
+    // Folds one word into the hash; false when it needs the wide path.
+    auto addWord = [&h](quint64 w) {
+        if (w & HighBits) {
+            if (!foldBytes(w))
+                return false;
+        } else {
+            w = asciiLower(w);
+        }
+        h.add(w);
+        return true;
+    };
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w = load8(p + i);
-        if (w & HighBits) {
-            if (!foldBytes(w))
-                return wideHash(t);
-        } else {
-            w = asciiLower(w);
-        }
-        h.add(w);
-    }
-    if (i < n) {
-        quint64 w = loadTail(p + i, n - i);
-        if (w & HighBits) {
-            if (!foldBytes(w))
-                return wideHash(t);
-        } else {
-            w = asciiLower(w);
-        }
-        h.add(w);
-    }
+    for (; i + 8 <= n; i += 8)
+        if (!addWord(load8(p + i)))
+            return wideHash(t);
+    if (i < n && !addWord(loadTail(p + i, n - i)))
+        return wideHash(t);
     return h.result();
 }
 
