@@ -91,10 +91,10 @@ void TForm1::buildPipeline()
     PipelineHooks pipelineHooks;
     pipelineHooks.spinnerGlyph = [this] { return spinnerGlyph(); };
     pipelineHooks.messageListCaption = [this](const QString& glyph) {
-        setTabCaption(messagelisttab, QStringLiteral("Message List ") + glyph);
+        setTabCaption(messagelisttab, u"Message List ", glyph);
     };
     pipelineHooks.valueMonitorCaption = [this](const QString& glyph) {
-        setTabCaption(valuesmonitortab, QStringLiteral("Values Monitor ") + glyph);
+        setTabCaption(valuesmonitortab, u"Values Monitor ", glyph);
     };
     pipelineHooks.currentGridRow = [this] {
         const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
@@ -323,6 +323,15 @@ void TForm1::SerialRxData()
     // 8-9
     MSG.clear();
     Statusbar->setText(counterText());
+}
+
+void TForm1::setTabCaption(QWidget* page, QStringView prefix, const QString& glyph)
+{
+    // Called for every received line: compare before building the text.
+    const QString& cached = m_tabCaptions[PageControl1->indexOf(page)];
+    if (cached.size() == prefix.size() + glyph.size() && cached.startsWith(prefix) && cached.endsWith(glyph))
+        return;
+    setTabCaption(page, prefix.toString() + glyph);
 }
 
 void TForm1::setTabCaption(QWidget* page, const QString& caption)

@@ -125,6 +125,7 @@ private:
     void loadTemplate();
     QString counterText() const;
     void setTabCaption(QWidget* page, const QString& caption);
+    void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
 

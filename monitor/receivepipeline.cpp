@@ -88,9 +88,10 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     bool note2Changes = false;
     grid.editRow(target, [&](QStringList& row) {
         // 6.7 change marker, 6.8 caption, 6.9 identifier.
+        const QString glyph = m_hooks.spinnerGlyph();
         const bool differs = trimBlanks(grid.joinedCells(target, 0, 9)) != trimmedLine;
-        row[kMarkerColumn] = differs ? m_hooks.spinnerGlyph() : QStringLiteral(" ");
-        m_hooks.valueMonitorCaption(m_hooks.spinnerGlyph());
+        row[kMarkerColumn] = differs ? glyph : QStringLiteral(" ");
+        m_hooks.valueMonitorCaption(glyph);
         row[0] = id;
 
         // 6.10 the text of the row the user is on, before the new bytes.
