@@ -133,9 +133,12 @@ int main(int argc, char* argv[])
         for (qint64 mark : {qint64(1000), qint64(10000), qint64(100000), total}) {
             if (mark > total)
                 break;
-            // Cost per line measured over the next 1000 lines at this size.
-            run(form, newLine, done, mark - 1000 > done ? mark - 1000 : done);
-            const double ns = run(form, newLine, mark - 1000 > done ? mark - 1000 : done, mark);
+            // Cost per line over the last twentieth before this size (at least
+            // 1000 lines), so the lists' occasional regrowth is averaged in
+            // rather than landing in one short window.
+            const qint64 from = qMax(done, mark - qMax<qint64>(1000, mark / 20));
+            run(form, newLine, done, from);
+            const double ns = run(form, newLine, from, mark);
             done = mark;
             std::printf("  at %8lld entries: %7.0f ns/line (%9.0f lines/s)\n", static_cast<long long>(mark), ns,
                         1e9 / ns);
