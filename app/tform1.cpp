@@ -16,7 +16,9 @@
 #include "seriallink.h"
 #include "usererror.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -224,6 +226,31 @@ void TForm1::wireEvents()
                          if (!m_quietSelection)
                              prmsgsClick();
                      }));
+    QObject::connect(MenuItem6, &QAction::triggered, this, g.wrap([this] { MenuItem6Click(); }));
+    QObject::connect(MenuItem5, &QAction::triggered, this, g.wrap([this] { MenuItem5Click(); }));
+    QObject::connect(delprtmsg, &QAction::triggered, this, g.wrap([this] { delprtmsgClick(); }));
+    QObject::connect(clearallprt, &QAction::triggered, this, g.wrap([this] { clearallprtClick(); }));
+
+    // The run list's menu.
+    QObject::connect(Button11, &QPushButton::clicked, this, g.wrap([this] { Button11Click(); }));
+    QObject::connect(MenuItem30, &QAction::triggered, this, g.wrap([this] { Button11Click(); }));
+    QObject::connect(MenuItem31, &QAction::triggered, this, g.wrap([this] { MenuItem31Click(); }));
+    QObject::connect(delprtmsg1, &QAction::triggered, this, g.wrap([this] { delprtmsg1Click(); }));
+
+    // The list files.
+    QObject::connect(loadids, &QAction::triggered, this, g.wrap([this] { loadidsClick(); }));
+    QObject::connect(saveids, &QAction::triggered, this, g.wrap([this] { saveidsClick(); }));
+    QObject::connect(loadfilters, &QAction::triggered, this, g.wrap([this] { loadfiltersClick(); }));
+    QObject::connect(savefilters, &QAction::triggered, this, g.wrap([this] { savefiltersClick(); }));
+    QObject::connect(loadfromfile, &QAction::triggered, this, g.wrap([this] { loadfromfileClick(); }));
+    QObject::connect(savelist, &QAction::triggered, this, g.wrap([this] { savelistClick(); }));
+    QObject::connect(loadfromfile1, &QAction::triggered, this, g.wrap([this] { loadfromfile1Click(); }));
+    QObject::connect(savelist1, &QAction::triggered, this, g.wrap([this] { savelist1Click(); }));
+
+    // Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
+    // select-all and find.
+    prmsgs->installEventFilter(this);
+    Memo1->installEventFilter(this);
 }
 
 void TForm1::FormCreate()
@@ -267,6 +294,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (watched == clrfilterlist && event->type() == QEvent::MouseButtonRelease && clrfilterlist->isEnabled()) {
         m_guard.run([this] { clrfilterlistClick(); });
         return true;
+    }
+    if ((watched == prmsgs || watched == Memo1) && event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F))
+            return true;  // left unaccepted, so the menu's shortcut fires
     }
     return QWidget::eventFilter(watched, event);
 }

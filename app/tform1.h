@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errorguard.h"
+#include "listfile.h"
 
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 class Anchors;
 class AnnotationStore;
+struct ComposerTexts;
 class ReceivePipeline;
 class Connection;
 class Dialogs;
@@ -95,6 +97,21 @@ public slots:
     void addallnewtofilterClick();
     void filteraddedClick();
     void sortfiltersClick();
+    void MenuItem6Click();
+    void MenuItem5Click();
+    void delprtmsgClick();
+    void clearallprtClick();
+    void Button11Click();
+    void MenuItem31Click();
+    void delprtmsg1Click();
+    void loadidsClick();
+    void saveidsClick();
+    void loadfiltersClick();
+    void savefiltersClick();
+    void loadfromfileClick();
+    void savelistClick();
+    void loadfromfile1Click();
+    void savelist1Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -128,11 +145,21 @@ private:
     void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
+    // The composer fields' texts as they stand.
+    ComposerTexts composerTexts() const;
 
     void quietly(const std::function<void()>& change);
     // The selected entries of the message list in list order, joined by
     // CR LF; empty without a current entry.
     QString prmsgsSelectedText() const;
+    QString filtersSelectedText() const;
+    void appendMemo1Line(const QString& line);
+
+    // The list file commands: one open and one save dialog shared by all
+    // lists, each proposing the file last chosen in it.
+    void loadListFile(const QString& filter, TextEncoding& encoding,
+                      const std::function<void(const QStringList&)>& replace);
+    void saveListFile(const QString& filter, TextEncoding encoding, const QStringList& lines);
 
     const QString m_programFolder;
     Dialogs* m_dialogs;
@@ -146,6 +173,13 @@ private:
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
     QString m_tabCaptions[7];
     bool m_quietSelection = false;
+    QString m_openDialogFile;
+    QString m_saveDialogFile;
+    // A list loaded from a file with a byte-order mark is saved with it.
+    TextEncoding m_idlistEncoding = TextEncoding::Plain;
+    TextEncoding m_filtersEncoding = TextEncoding::Plain;
+    TextEncoding m_prmsgsEncoding = TextEncoding::Plain;
+    TextEncoding m_memo1Encoding = TextEncoding::Plain;
 
 public:
     // Controls, named as the window names them.

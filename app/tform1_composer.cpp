@@ -63,12 +63,20 @@ void TForm1::writeNewcommand(const QString& text)
     newcommandChange();
 }
 
+ComposerTexts TForm1::composerTexts() const
+{
+    ComposerTexts texts;
+    texts.idmsg = idmsg->text();
+    texts.lenbytes = lenbytes->text();
+    for (size_t k = 0; k < hexmsg.size(); ++k)
+        texts.hexmsg[k] = hexmsg[k]->text();
+    texts.fullhexmsg = fullhexmsg;
+    return texts;
+}
+
 void TForm1::Button3Click()
 {
-    QByteArray command = "*" + idmsg->text().toLatin1();
-    for (QLineEdit* field : hexmsg)
-        command += field->text().toLatin1();
-    Serial->write(command);
+    Serial->write(sendCommandText(composerTexts()).toLatin1());
 }
 
 void TForm1::Edit2Change()

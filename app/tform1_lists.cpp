@@ -1,4 +1,5 @@
 // The "IDs:" group: the ID list, the ID filter list and their operations.
+#include "composer.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
 #include "tform1.h"
@@ -7,6 +8,9 @@
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -163,4 +167,60 @@ void TForm1::prmsgsClick()
         idlist->selectionModel()->clearSelection();
     else
         idlist->selectionModel()->setCurrentIndex(idlistModel->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+QString TForm1::filtersSelectedText() const
+{
+    const int row = selectedRow(filters);
+    return row < 0 ? QString() : filtersModel->text(row);
+}
+
+void TForm1::MenuItem6Click()
+{
+    prmsgsModel->append(composerLine(composerTexts()));
+}
+
+void TForm1::MenuItem5Click()
+{
+    prmsgsModel->append(filtersSelectedText());
+}
+
+void TForm1::delprtmsgClick()
+{
+    // Only the entry with the focus mark, whatever else is selected.
+    const QModelIndex current = prmsgs->selectionModel()->currentIndex();
+    if (current.isValid())
+        quietly([&] { prmsgsModel->removeAt(current.row()); });
+}
+
+void TForm1::clearallprtClick()
+{
+    quietly([&] { prmsgsModel->clear(); });
+}
+
+// The run list's menu.
+
+void TForm1::appendMemo1Line(const QString& line)
+{
+    // At the end, without moving the user's cursor.
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    const QString text = Memo1->toPlainText();
+    const bool needsBreak = !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
+    cursor.insertText((needsBreak ? QStringLiteral("\n") : QString()) + line + QLatin1Char('\n'));
+}
+
+void TForm1::Button11Click()
+{
+    appendMemo1Line(sendCommandText(composerTexts()));
+}
+
+void TForm1::MenuItem31Click()
+{
+    appendMemo1Line(filtersSelectedText());
+}
+
+void TForm1::delprtmsg1Click()
+{
+    Memo1->clear();
 }

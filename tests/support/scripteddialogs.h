@@ -19,6 +19,7 @@ public:
     {
         QString kind;  // "message", "error", "input", "open", "save"
         QString text;
+        QString proposed;  // the file name a file dialog offered
     };
 
     QList<Shown> shown;
@@ -39,28 +40,30 @@ public:
 
     void message(QWidget*, const QString& text) override
     {
-        shown.append({QStringLiteral("message"), text});
+        shown.append({QStringLiteral("message"), text, {}});
         if (whileMessageOpen)
             whileMessageOpen(text);
     }
     ErrorChoice error(QWidget*, const QString& text) override
     {
-        shown.append({QStringLiteral("error"), text});
+        shown.append({QStringLiteral("error"), text, {}});
         return ErrorChoice::Ok;
     }
     QString input(QWidget*, const QString& caption, const QString& prompt, const QString& defaultAnswer) override
     {
-        shown.append({QStringLiteral("input"), caption + QLatin1Char('\n') + prompt});
+        shown.append({QStringLiteral("input"), caption + QLatin1Char('\n') + prompt, {}});
         return inputAnswers.isEmpty() ? defaultAnswer : inputAnswers.takeFirst();
     }
-    std::optional<QString> openFile(QWidget*, const QString& title, const QString& filter, const QString&) override
+    std::optional<QString> openFile(QWidget*, const QString& title, const QString& filter,
+                                    const QString& proposed) override
     {
-        shown.append({QStringLiteral("open"), title + QLatin1Char('\n') + filter});
+        shown.append({QStringLiteral("open"), title + QLatin1Char('\n') + filter, proposed});
         return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.takeFirst();
     }
-    std::optional<QString> saveFile(QWidget*, const QString& title, const QString& filter, const QString&) override
+    std::optional<QString> saveFile(QWidget*, const QString& title, const QString& filter,
+                                    const QString& proposed) override
     {
-        shown.append({QStringLiteral("save"), title + QLatin1Char('\n') + filter});
+        shown.append({QStringLiteral("save"), title + QLatin1Char('\n') + filter, proposed});
         return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.takeFirst();
     }
 };

@@ -1,0 +1,193 @@
+// The message list's own operations and the run list's twins of them:
+// adding from the composer and from the filter list (menu and Ctrl+A /
+// Ctrl+F through the list that has the focus), deleting and clearing.
+#include "linelistmodel.h"
+#include "linelistview.h"
+#include "programfolder.h"
+#include "scripteddialogs.h"
+#include "tform1.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+class TestMessageList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void operations_data();
+    void operations();
+    void shortcutsFollowTheFocus_data();
+    void shortcutsFollowTheFocus();
+};
+
+namespace {
+
+const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
+const QString B = QStringLiteral("0x3A0 2 0x10 0x20");
+const QString C = QStringLiteral("0x100 1 0x01");
+const QString kStartCommand = QStringLiteral("*0000000000000000000000000000");
+
+void clickRow(LineListView* view, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->doItemsLayout();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// Steps: "msg:TEXT" / "filter:TEXT" put an entry into the message / filter
+// list; "psel:N", "pshift:N" click / Shift-click message N; "fsel:N" clicks
+// filter N; "compose:TEXT" writes the command line; "hex1:TEXT" sets the
+// first byte field; "memo:TEXT" sets the run list's text; "get" clicks the
+// run list's Get; "menu:NAME" triggers a menu item; "wait" lets the UI
+// refresh run.
+void apply(TForm1& form, const QString& step)
+{
+    const QString arg = step.section(QLatin1Char(':'), 1);
+    if (step == QLatin1String("wait"))
+        QTest::qWait(100);
+    else if (step.startsWith(QLatin1String("msg:")))
+        form.prmsgsModel->append(arg);
+    else if (step.startsWith(QLatin1String("filter:")))
+        form.filtersModel->append(arg);
+    else if (step.startsWith(QLatin1String("psel:")))
+        clickRow(form.prmsgs, arg.toInt());
+    else if (step.startsWith(QLatin1String("pshift:")))
+        clickRow(form.prmsgs, arg.toInt(), Qt::ShiftModifier);
+    else if (step.startsWith(QLatin1String("fsel:")))
+        clickRow(form.filters, arg.toInt());
+    else if (step.startsWith(QLatin1String("compose:")))
+        form.writeNewcommand(arg);
+    else if (step.startsWith(QLatin1String("hex1:")))
+        form.hexmsg[0]->setText(arg);
+    else if (step.startsWith(QLatin1String("memo:")))
+        form.Memo1->setPlainText(arg);
+    else if (step == QLatin1String("get"))
+        QTest::mouseClick(form.Button11, Qt::LeftButton);
+    else if (step.startsWith(QLatin1String("menu:")))
+        form.findChild<QAction*>(arg)->trigger();
+    else
+        QFAIL(qPrintable(step));
+}
+
+} // namespace
+
+void TestMessageList::operations_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("runList");
+    QTest::addColumn<bool>("deleteEnabled");
+
+    QTest::newRow("the composer line, every time")
+        << QStringList{"compose:" + A, "menu:MenuItem6", "menu:MenuItem6"}
+        << QStringList{"0641 8 001 002 003 004 005 006 007 008", "0641 8 001 002 003 004 005 006 007 008"} << ""
+        << false;
+    QTest::newRow("the composer line with an empty field keeps its place")
+        << QStringList{"hex1:", "menu:MenuItem6"} << QStringList{"0000 0  000 000 000 000 000 000 000"} << ""
+        << false;
+    QTest::newRow("from the filter list with nothing selected: an empty entry")
+        << QStringList{"filter:" + B, "menu:MenuItem5"} << QStringList{""} << "" << false;
+    QTest::newRow("from the filter list, the selected entry")
+        << QStringList{"filter:" + A, "filter:" + B, "fsel:1", "menu:MenuItem5"} << QStringList{B} << "" << false;
+    QTest::newRow("delete removes the current entry only")
+        << QStringList{"msg:" + A, "msg:" + B, "msg:" + C, "psel:2", "pshift:0", "wait", "menu:delprtmsg"}
+        << QStringList{B, C} << "" << true;
+    QTest::newRow("delete is disabled until the refresh has seen a current entry")
+        << QStringList{"msg:" + A, "psel:0", "menu:delprtmsg"} << QStringList{A} << "" << false;
+    QTest::newRow("and disabled again once the list is empty")
+        << QStringList{"msg:" + A, "psel:0", "wait", "menu:clearallprt", "wait"} << QStringList() << "" << false;
+    QTest::newRow("the two check items leave the list alone")
+        << QStringList{"msg:" + A, "msg:" + A, "menu:dontrepeat", "menu:scrollcheck"} << QStringList{A, A} << ""
+        << false;
+    QTest::newRow("Get at the start values") << QStringList{"get"} << QStringList() << kStartCommand + "\n" << false;
+    QTest::newRow("Get with a short field, unchanged")
+        << QStringList{"hex1:5", "get"} << QStringList() << "*00005000000000000000000000\n" << false;
+    QTest::newRow("Get after a last line without a line break")
+        << QStringList{"memo:" + B, "get"} << QStringList() << B + "\n" + kStartCommand + "\n" << false;
+    QTest::newRow("the run list's twin of the form item")
+        << QStringList{"compose:" + A, "menu:MenuItem30"} << QStringList()
+        << "*0641001002003004005006007008\n" << false;
+    QTest::newRow("the run list's twin of the filter item, nothing selected")
+        << QStringList{"menu:MenuItem31", "menu:MenuItem31"} << QStringList() << "\n\n" << false;
+    QTest::newRow("the run list's twin of the filter item")
+        << QStringList{"filter:" + A, "fsel:0", "menu:MenuItem31"} << QStringList() << A + "\n" << false;
+    QTest::newRow("Delete all") << QStringList{"get", "get", "menu:delprtmsg1"} << QStringList() << "" << false;
+}
+
+void TestMessageList::operations()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, runList);
+    QFETCH(bool, deleteEnabled);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QString& step : steps)
+        apply(form, step);
+
+    QCOMPARE(form.prmsgsModel->lines(), messages);
+    QCOMPARE(form.Memo1->toPlainText(), runList);
+    QCOMPARE(form.delprtmsg->isEnabled(), deleteEnabled);
+    QCOMPARE(form.dontrepeat->isChecked(), steps.contains(QStringLiteral("menu:dontrepeat")));
+    QCOMPARE(form.scrollcheck->isChecked(), steps.contains(QStringLiteral("menu:scrollcheck")));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestMessageList::shortcutsFollowTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");  // "prmsgs", "Memo1" or "newcommand"
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("runList");
+
+    // The composer holds a SendCommand: length 8.
+    QTest::newRow("Ctrl+A in the message list")
+        << "prmsgs" << int(Qt::Key_A) << QStringList{A, "0000 8 000 000 000 000 000 000 000 000"} << "x";
+    QTest::newRow("Ctrl+F in the message list") << "prmsgs" << int(Qt::Key_F) << QStringList{A, B} << "x";
+    QTest::newRow("Ctrl+A in the run list") << "Memo1" << int(Qt::Key_A) << QStringList{A}
+                                            << "x\n" + kStartCommand + "\n";
+    QTest::newRow("Ctrl+F in the run list") << "Memo1" << int(Qt::Key_F) << QStringList{A} << "x\n" + B + "\n";
+    QTest::newRow("Ctrl+A elsewhere belongs to the field") << "newcommand" << int(Qt::Key_A) << QStringList{A}
+                                                           << "x";
+}
+
+void TestMessageList::shortcutsFollowTheFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, runList);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.filtersModel->append(B);
+    clickRow(form.filters, 0);
+    form.prmsgsModel->append(A);
+    form.Memo1->setPlainText(QStringLiteral("x"));
+    form.writeNewcommand(QStringLiteral("*0000000000000000000000000000"));
+
+    auto* target = form.findChild<QWidget*>(focus);
+    form.PageControl1->setCurrentWidget(focus == QLatin1String("Memo1") ? form.runlisttab : form.messagelisttab);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(form.prmsgsModel->lines(), messages);
+    QCOMPARE(form.Memo1->toPlainText(), runList);
+}
+
+QTEST_MAIN(TestMessageList)
+#include "tst_messagelist.moc"
