@@ -1,4 +1,5 @@
 #include "atomicfile.h"
+#include "filesizelimit.h"
 #include "usererror.h"
 
 #include <QDir>
@@ -44,27 +45,6 @@ QString thrownText(const std::function<void()>& operation)
     }
     return QStringLiteral("<nothing thrown>");
 }
-
-// Caps the size of files this process may write, so a write fails part way
-// even for root, for whom folder permissions do not matter.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN); // get EFBIG instead of being killed
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    bool m_ok = false;
-};
 
 class RestorePermissions
 {
