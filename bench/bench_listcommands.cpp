@@ -1,0 +1,116 @@
+// Prints how long the window's load and save commands take for a
+// 1,000,000-line file, for each of the four lists, from the menu item to the
+// list shown (load) or the file closed (save).
+// Usage: QT_QPA_PLATFORM=offscreen bench_listcommands [lines]
+
+#include "dialogs.h"
+#include "linelistmodel.h"
+#include "tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Answers every file dialog with one path; any other box is a failure.
+class FixedDialogs : public Dialogs
+{
+public:
+    QString path;
+    bool failed = false;
+    void message(QWidget*, const QString& text) override { fail(text); }
+    ErrorChoice error(QWidget*, const QString& text) override
+    {
+        fail(text);
+        return ErrorChoice::Ok;
+    }
+    QString input(QWidget*, const QString&, const QString&, const QString& answer) override { return answer; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+
+private:
+    void fail(const QString& text)
+    {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        failed = true;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
+
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("templates"));
+    QFile::copy(QStringLiteral(ZELTOR_SOURCE_DIR "/data/templates/empty.vmf"),
+                dir.filePath(QStringLiteral("templates/empty.vmf")));
+    QDir(dir.path()).mkpath(QStringLiteral("settings"));
+    QFile(dir.filePath(QStringLiteral("settings/comport.set"))).open(QIODevice::WriteOnly);
+
+    QByteArray file;
+    file.reserve(qsizetype(lines) * 49);
+    for (int i = 0; i < lines; ++i) {
+        // 47 characters per line, each line different.
+        file += QStringLiteral("0x%1 8 0x02 0x10 0x03 0x00 0x00 0x00 note").arg(i, 8, 16, QLatin1Char('0')).toLatin1();
+        file += "\r\n";
+    }
+    const QString input = dir.filePath(QStringLiteral("input.mml"));
+    {
+        QFile f(input);
+        f.open(QIODevice::WriteOnly);
+        f.write(file);
+    }
+
+    FixedDialogs dialogs;
+    TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
+    form.show();
+    app.processEvents();
+
+    std::printf("%d lines of 47 characters, %lld bytes\n", lines, static_cast<long long>(file.size()));
+    const struct
+    {
+        const char* name;
+        QAction* load;
+        QAction* save;
+    } lists[] = {{"ID list", form.loadids, form.saveids},
+                 {"filter list", form.loadfilters, form.savefilters},
+                 {"message list", form.loadfromfile, form.savelist},
+                 {"run list", form.loadfromfile1, form.savelist1}};
+    int status = 0;
+    for (const auto& list : lists) {
+        QElapsedTimer timer;
+        dialogs.path = input;
+        timer.start();
+        list.load->trigger();
+        app.processEvents();  // the list painted with its new rows
+        const qint64 loadMs = timer.elapsed();
+
+        const QString output = dir.filePath(QStringLiteral("output.mml"));
+        dialogs.path = output;
+        timer.restart();
+        list.save->trigger();
+        const qint64 saveMs = timer.elapsed();
+
+        const bool same = readAll(output) == file;
+        std::printf("%-12s load %5lld ms, save %5lld ms%s\n", list.name, static_cast<long long>(loadMs),
+                    static_cast<long long>(saveMs), same ? "" : "  (saved file differs!)");
+        if (!same || dialogs.failed)
+            status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,164 @@
+// The indicator tick and the UI refresh: the connection mark, the spinner,
+// the tab captions, the greyed filter group, and the menu items the refresh
+// keeps (left alone while it is stopped after Disconnect).
+#include "linelistmodel.h"
+#include "linelistview.h"
+#include "receivepipeline.h"
+#include "windowrig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+class TestIndicators : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startCaptions();
+    void spinnerTurnsOnePlacePerTick();
+    void togglesInTheCaptions_data();
+    void togglesInTheCaptions();
+    void menuItemsAcrossDisconnect();
+};
+
+namespace {
+
+const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
+
+QString caption(TForm1& form, QWidget* page)
+{
+    return form.PageControl1->tabText(form.PageControl1->indexOf(page));
+}
+
+void select(LineListView* view, int row)
+{
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+} // namespace
+
+void TestIndicators::startCaptions()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QVERIFY(form.Timer2->isActive());
+    QCOMPARE(form.Timer2->interval(), 200);
+    QTRY_COMPARE(caption(form, form.connection), QStringLiteral("Connection ❌"));
+    QCOMPARE(form.Label5->text(), QStringLiteral("❌"));
+    QCOMPARE(caption(form, form.messagelisttab), QStringLiteral("Message List"));
+    QCOMPARE(caption(form, form.valuesmonitortab), QStringLiteral("Values Monitor"));
+    QVERIFY(form.readingstatus->isHidden());
+}
+
+void TestIndicators::spinnerTurnsOnePlacePerTick()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.Timer2->stop();  // the test takes the ticks
+    PipelineSettings settings;
+    settings.listen = true;
+    QStringList seen;
+    for (int tick = 0; tick < 6; ++tick) {
+        if (tick > 0)
+            form.Timer2Timer();
+        form.pipeline->handleLine(A + QString::number(tick), settings);
+        seen << caption(form, form.messagelisttab);
+    }
+    QCOMPARE(seen, (QStringList{"Message List ", "Message List ◐", "Message List ◓", "Message List ◑",
+                                "Message List ◒", "Message List ◐"}));
+    // A line shown once makes the green dot stay.
+    QVERIFY(!form.readingstatus->isHidden());
+    form.Timer2Timer();
+    QCOMPARE(caption(form, form.messagelisttab), QStringLiteral("Message List"));
+    QVERIFY(!form.readingstatus->isHidden());
+}
+
+void TestIndicators::togglesInTheCaptions_data()
+{
+    QTest::addColumn<bool>("listen");
+    QTest::addColumn<bool>("monitor");
+    QTest::addColumn<bool>("monitorPage");
+    QTest::addColumn<QString>("messageCaption");
+    QTest::addColumn<QString>("monitorCaption");
+
+    QTest::newRow("neither") << false << false << false << "Message List" << "Values Monitor";
+    QTest::newRow("Listen") << true << false << false << "Message List ○" << "Values Monitor";
+    QTest::newRow("the monitor's Listen, on its page")
+        << false << true << true << "Message List" << "Values Monitor ○";
+    QTest::newRow("both") << true << true << false << "Message List ○" << "Values Monitor ○";
+}
+
+void TestIndicators::togglesInTheCaptions()
+{
+    QFETCH(bool, listen);
+    QFETCH(bool, monitor);
+    QFETCH(bool, monitorPage);
+    QFETCH(QString, messageCaption);
+    QFETCH(QString, monitorCaption);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.Timer2->stop();
+    form.listen->setChecked(listen);
+    form.valuemonitoron->setChecked(monitor);
+    form.PageControl1->setCurrentWidget(monitorPage ? form.valuesmonitortab : form.messagelisttab);
+    form.Timer2Timer();
+    QCOMPARE(caption(form, form.messagelisttab), messageCaption);
+    QCOMPARE(caption(form, form.valuesmonitortab), monitorCaption);
+    QCOMPARE(form.GroupBox2->isEnabled(), !monitorPage);
+    QCOMPARE(caption(form, form.connection), QStringLiteral("Connection ❌"));
+}
+
+void TestIndicators::menuItemsAcrossDisconnect()
+{
+    WindowRig rig;
+    TForm1& form = *rig.form;
+    QVERIFY(rig.ready());
+    QTRY_COMPARE(caption(form, form.connection), QStringLiteral("Connection ○"));
+    QCOMPARE(form.Label5->text(), QStringLiteral("○"));
+
+    form.idlistModel->append(QStringLiteral("0x281"));
+    form.filtersModel->append(A);
+    form.prmsgsModel->append(A);
+    select(form.idlist, 0);
+    select(form.filters, 0);
+    select(form.prmsgs, 0);
+    QAction* const items[] = {form.delid, form.delselmsg, form.delprtmsg};
+    // The refresh runs once a second after Connect.
+    QTRY_VERIFY_WITH_TIMEOUT(form.delid->isEnabled() && form.delselmsg->isEnabled() && form.delprtmsg->isEnabled(),
+                             2500);
+
+    rig.click(form.dsc);
+    QVERIFY(!form.Timer->isActive());
+    form.idlistModel->clear();
+    form.filtersModel->clear();
+    form.prmsgsModel->clear();
+    form.addids->setChecked(false);  // the menu mark no longer follows the box
+    QTest::qWait(1200);
+    for (QAction* item : items)
+        QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
+    QVERIFY(form.autoaddids->isChecked());
+    // The item still sets its own mark when clicked.
+    form.autoaddids->trigger();
+    QVERIFY(form.addids->isChecked());
+    QVERIFY(form.autoaddids->isChecked());
+    form.addids->setChecked(false);
+
+    // The next Connect starts the refresh again.
+    rig.dialogs.shown.clear();
+    QVERIFY(rig.connectAndWait());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.delid->isEnabled() && !form.delselmsg->isEnabled() && !form.delprtmsg->isEnabled()
+                                 && !form.autoaddids->isChecked(),
+                             2500);
+}
+
+QTEST_MAIN(TestIndicators)
+#include "tst_indicators.moc"
