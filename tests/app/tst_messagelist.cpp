@@ -3,6 +3,7 @@
 // Ctrl+F through the list that has the focus), deleting and clearing.
 #include "linelistmodel.h"
 #include "linelistview.h"
+#include "receivepipeline.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
@@ -22,6 +23,7 @@ private slots:
     void operations();
     void shortcutsFollowTheFocus_data();
     void shortcutsFollowTheFocus();
+    void clearingKeepsTheRepeatComparison();
 };
 
 namespace {
@@ -187,6 +189,22 @@ void TestMessageList::shortcutsFollowTheFocus()
 
     QCOMPARE(form.prmsgsModel->lines(), messages);
     QCOMPARE(form.Memo1->toPlainText(), runList);
+}
+
+void TestMessageList::clearingKeepsTheRepeatComparison()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    PipelineSettings settings;
+    settings.listen = true;
+    settings.dontrepeat = true;
+    form.pipeline->handleLine(A, settings);
+    form.clearallprt->trigger();
+    form.pipeline->handleLine(A, settings);
+    QCOMPARE(form.prmsgsModel->lines(), QStringList());
+    form.pipeline->handleLine(B, settings);
+    QCOMPARE(form.prmsgsModel->lines(), QStringList{B});
 }
 
 QTEST_MAIN(TestMessageList)
