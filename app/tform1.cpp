@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTableView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -303,6 +304,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_paintTimer) {
+        // The changed regions stay marked until the deferred repaint.
+        const qint64 since = m_paintClock.isValid() ? m_paintClock.elapsed() : kPaintIntervalMs;
+        if (since < kPaintIntervalMs) {
+            if (!m_paintTimer->isActive())
+                m_paintTimer->start(int(kPaintIntervalMs - since));
+            return true;
+        }
+        m_paintClock.start();
+    }
+    return QWidget::event(event);
+}
+
 void TForm1::FormResize()
 {
     if (width() < kDesignWidth)
@@ -374,7 +390,9 @@ void TForm1::setTabCaption(QWidget* page, const QString& caption)
     if (m_tabCaptions[index] == caption)
         return;
     m_tabCaptions[index] = caption;
-    PageControl1->setTabText(index, caption);
+    // Straight to the bar: the tab widget would lay out and repaint the
+    // whole page for every new caption.
+    PageControl1->tabBar()->setTabText(index, caption);
 }
 
 void TForm1::Timer2Timer()

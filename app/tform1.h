@@ -3,6 +3,7 @@
 #include "errorguard.h"
 #include "listfile.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -116,6 +117,7 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void FormCreate();
@@ -173,6 +175,11 @@ private:
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
     QString m_tabCaptions[7];
     bool m_quietSelection = false;
+    // Repaints of the window at most once per kPaintIntervalMs: a busy bus
+    // changes the lists and labels for every line, a screen shows 60 frames.
+    static constexpr int kPaintIntervalMs = 25;
+    QElapsedTimer m_paintClock;
+    QTimer* m_paintTimer = nullptr;
     QString m_openDialogFile;
     QString m_saveDialogFile;
     // A list loaded from a file with a byte-order mark is saved with it.

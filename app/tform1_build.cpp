@@ -1,5 +1,6 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
+#include "marktabs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -181,7 +182,7 @@ void TForm1::buildComposer()
 
 void TForm1::buildPages()
 {
-    PageControl1 = make<QTabWidget>(this, "PageControl1");
+    PageControl1 = make<MarkTabWidget>(this, "PageControl1");
     PageControl1->tabBar()->setFont(uiFont(12, true));
     m_anchors->place(PageControl1, {8, 72, 576, 618}, Anchors::All);
 
@@ -593,4 +594,13 @@ void TForm1::buildTimers()
     Timer1 = timer("Timer1", 200);
     sneder = timer("sneder", 200);
     sneder2 = timer("sneder2", 200);
+
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_paintTimer, &QTimer::timeout, this, [this] {
+        m_paintClock.start();
+        QEvent request(QEvent::UpdateRequest);
+        QWidget::event(&request);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "protocol.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include "usererror.h"
@@ -48,7 +49,12 @@ void SerialLink::write(const QByteArray& bytes)
 void SerialLink::onReadyRead()
 {
     appendReceived(m_port.readAll());
-    queueRun();
+    // Straight away when no run is under way: a queued run would cost the
+    // event loop another wake-up for every line of a slow bus.
+    if (!m_inRun && !m_runQueued && m_lines.hasLine())
+        run();
+    else
+        queueRun();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)
@@ -64,6 +70,15 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     emit portLost(reason);
     if (m_lines.hasLine())
         queueRun();
+}
+
+void SerialLink::pullBuffered()
+{
+    // The port does not announce bytes that arrive while its own
+    // notification is still being handled (a run started from it that waits
+    // in a message box): take them here.
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0)
+        appendReceived(m_port.readAll());
 }
 
 void SerialLink::queueRun()
@@ -87,7 +102,14 @@ void SerialLink::run()
         return;
     }
     m_inRun = true;
-    emit rxData();
+    // Several lines per pass of the event loop on a busy bus, each still in a
+    // run of its own; the budget keeps timers and the user's input served.
+    QElapsedTimer budget;
+    budget.start();
+    do {
+        emit rxData();
+        pullBuffered();
+    } while (m_lines.hasLine() && !budget.hasExpired(kBatchBudgetMs));
     m_inRun = false;
     if (m_notifiedDuringRun || m_lines.hasLine()) {
         m_notifiedDuringRun = false;

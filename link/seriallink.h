@@ -8,15 +8,17 @@
 // The serial line to the adapter: 38400 8N1, no flow control, CR LF lines in,
 // unterminated texts out.
 //
-// Every received-data notification raises rxData() once, on the GUI thread,
-// and the handler reads at most one line per run. Runs never nest: bytes that
-// arrive while a run waits (a message box, a pause) are buffered, and after a
-// run the next one is queued while a complete line is still waiting. Timers
-// and user input are served between runs.
+// Every received-data notification raises rxData() on the GUI thread, and the
+// handler reads at most one line per run. Runs never nest: bytes that arrive
+// while a run waits (a message box, a pause) are buffered. While complete
+// lines are waiting, runs follow one another for up to kBatchBudgetMs, then
+// the event loop serves timers, input and painting before the next batch.
 class SerialLink : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kBatchBudgetMs = 4;
+
     explicit SerialLink(QObject* parent = nullptr);
 
     void setPortName(const QString& name) { m_portName = name; }
@@ -48,6 +50,7 @@ signals:
 private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
+    void pullBuffered();
     void queueRun();
     void run();
 

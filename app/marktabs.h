@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QEvent>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+
+// Tabs whose captions end in a status mark that changes several times a
+// second (the connection mark, the turning spinner). Each tab is as wide as
+// its caption with the widest mark, so a new mark neither moves the tabs nor
+// makes the tab widget lay out and repaint its pages.
+class MarkTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+    static const QStringList& marks()
+    {
+        static const QStringList all{QStringLiteral("○"), QStringLiteral("❌"), QStringLiteral("◐"),
+                                     QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
+        return all;
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override { return widened(index, QTabBar::tabSizeHint(index)); }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return widened(index, QTabBar::minimumTabSizeHint(index));
+    }
+
+private:
+    QSize widened(int index, QSize size) const
+    {
+        QString tail = tabText(index);
+        for (const QString& mark : marks()) {
+            if (tail.endsWith(mark)) {
+                tail = mark;
+                break;
+            }
+        }
+        if (!marks().contains(tail))
+            tail = tail.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString();
+        else
+            tail.prepend(QLatin1Char(' '));
+        int widest = 0;
+        for (const QString& mark : marks())
+            widest = std::max(widest, fontMetrics().horizontalAdvance(QLatin1Char(' ') + mark));
+        size.rwidth() += widest - fontMetrics().horizontalAdvance(tail);
+        return size;
+    }
+};
+
+class MarkTabWidget : public QTabWidget
+{
+public:
+    explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent) { setTabBar(new MarkTabBar(this)); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A new caption asks for a layout, and QTabWidget answers every
+        // layout request by repainting all of itself, the shown page
+        // included. When the tab bar still wants the same size there is
+        // nothing to lay out: the bar repaints its own tabs.
+        if (event->type() == QEvent::LayoutRequest) {
+            const QSize hint = tabBar()->sizeHint();
+            if (hint == m_laidOutFor)
+                return QWidget::event(event);
+            m_laidOutFor = hint;
+        }
+        return QTabWidget::event(event);
+    }
+
+private:
+    QSize m_laidOutFor;
+};

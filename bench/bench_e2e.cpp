@@ -1,0 +1,309 @@
+// The whole receive path end to end: zeltor-sim replays a real capture over a
+// pseudo-terminal, the real window (offscreen, in this process) is connected
+// to it with both "Listen" toggles pressed and the initial settings.
+//
+// For each paced rate it prints the CPU time of this process per received
+// frame; unpaced it prints the frames per second, checks that the lists and
+// the grid hold exactly what the lines dictate, and in every case how late the
+// event loop served a posted event (a user's click) and the 200 ms tick.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_e2e [capture] [seconds per rate] [only this rate | unpaced]
+#include "annotationstore.h"
+#include "dialogs.h"
+#include "dropdowncombobox.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+#include "receivepipeline.h"
+#include "replaysource.h"
+#include "seriallink.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+class SilentDialogs : public Dialogs
+{
+public:
+    int messages = 0;
+    void message(QWidget*, const QString&) override { ++messages; }
+    ErrorChoice error(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+        return ErrorChoice::Ok;
+    }
+    QString input(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Posts an event to the GUI thread every 50 ms from another thread and keeps
+// the longest wait until the GUI thread ran it: what a click would wait.
+class LatencyProbe : public QObject
+{
+public:
+    void start()
+    {
+        m_clock.start();
+        m_thread = QThread::create([this] {
+            while (!m_stop) {
+                const qint64 sent = m_clock.nsecsElapsed();
+                QMetaObject::invokeMethod(this, [this, sent] {
+                    m_worstNs = std::max(m_worstNs, m_clock.nsecsElapsed() - sent);
+                }, Qt::QueuedConnection);
+                QThread::msleep(50);
+            }
+        });
+        m_thread->start();
+    }
+    void stop()
+    {
+        m_stop = true;
+        m_thread->wait();
+        delete m_thread;
+        QCoreApplication::processEvents();
+    }
+    double worstMs() const { return double(m_worstNs) / 1e6; }
+
+private:
+    QElapsedTimer m_clock;
+    QThread* m_thread = nullptr;
+    std::atomic<bool> m_stop{false};
+    qint64 m_worstNs = 0;
+};
+
+// Runs the event loop as the program does (blocking while idle) until the
+// condition holds or the time is up.
+void runUntil(const std::function<bool()>& done, qint64 ms)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    check.start(100);
+    loop.exec();
+}
+
+struct Run
+{
+    qint64 frames = 0;
+    double cpu = 0;
+    double wall = 0;
+    double clickMs = 0;
+    double tickLateMs = 0;
+    bool ok = true;
+};
+
+
+
+QString g_sim;
+QString g_capture;
+
+Run runOnce(int rate, qint64 count, double seconds, bool check)
+{
+    Run result;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("templates"));
+    QFile::copy(QStringLiteral(ZELTOR_SOURCE_DIR "/data/templates/empty.vmf"),
+                dir.filePath(QStringLiteral("templates/empty.vmf")));
+    QDir(dir.path()).mkpath(QStringLiteral("settings"));
+    QDir(dir.path()).mkpath(QStringLiteral("ids"));
+    QDir(dir.path()).mkpath(QStringLiteral("notes"));
+    QFile(dir.filePath(QStringLiteral("settings/comport.set"))).open(QIODevice::WriteOnly);
+    const QString link = dir.filePath(QStringLiteral("adapter"));
+
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(g_sim, {"--link", link, "--replay", g_capture, "--loop", "--rate", QString::number(rate), "--count",
+                      QString::number(count)});
+    if (!sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "zeltor-sim did not start\n");
+        result.ok = false;
+        return result;
+    }
+
+    SilentDialogs dialogs;
+    TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
+    form.show();
+    form.listen->setChecked(true);
+    form.valuemonitoron->setChecked(true);
+    form.COMPORTS->setEditText(link);
+
+    qint64 lines = 0;
+    QObject::connect(form.Serial, &SerialLink::rxData, [&lines] { ++lines; });
+    QElapsedTimer wall;
+    const double cpuAtConnect = cpuSeconds();
+    wall.start();
+    form.connect->click();
+    runUntil([&] { return dialogs.messages > 0; }, 5000);
+
+    // The indicator tick's lateness, seen from a timer of the same period.
+    qint64 lastTick = -1;
+    qint64 worstTickGap = 0;
+    QElapsedTimer tickClock;
+    tickClock.start();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = tickClock.elapsed();
+        if (lastTick >= 0)
+            worstTickGap = std::max(worstTickGap, now - lastTick);
+        lastTick = now;
+    });
+
+    // Settle for half a second, then measure.
+    if (count == 0)
+        runUntil([] { return false; }, 500);
+    LatencyProbe probe;
+    probe.start();
+    tick.start(200);
+    // Unpaced, every frame counts: only the greeting and the echo are left out.
+    const qint64 linesBefore = count == 0 ? lines : 2;
+    const double cpuBefore = count == 0 ? cpuSeconds() : cpuAtConnect;
+    QElapsedTimer measured;
+    measured.start();
+    const qint64 wallBeforeNs = count == 0 ? 0 : wall.nsecsElapsed();
+    const qint64 target = count > 0 ? count + 2 : -1;  // and the greeting and the echo
+    runUntil([&] { return target >= 0 && lines >= target; }, qint64(seconds * 1000));
+    result.cpu = cpuSeconds() - cpuBefore;
+    result.wall = double(measured.nsecsElapsed() + wallBeforeNs) / 1e9;
+    result.frames = lines - linesBefore;
+    tick.stop();
+    probe.stop();
+    result.clickMs = probe.worstMs();
+    result.tickLateMs = double(std::max<qint64>(0, worstTickGap - 200));
+
+    if (check) {
+        // What the lines dictate: the same lines through a pipeline of its own.
+        QString error;
+        auto replay = ReplaySource::fromFile(g_capture, &error);
+        replay->setLooping(true);
+        LineListModel prmsgs, filters, ids, idfilter;
+        GridModel grid;
+        grid.setGrid(form.gridModel->header(), {}, form.gridModel->columnCount());
+        AnnotationStore annotations(dir.path() + QLatin1Char('/'));
+        PipelineModels models;
+        models.idlist = &ids;
+        models.idlistfilter = &idfilter;
+        models.filters = &filters;
+        models.prmsgs = &prmsgs;
+        models.grid = &grid;
+        models.annotations = &annotations;
+        PipelineHooks hooks;
+        hooks.spinnerGlyph = [] { return QString(); };
+        hooks.messageListCaption = [](const QString&) {};
+        hooks.valueMonitorCaption = [](const QString&) {};
+        hooks.currentGridRow = [] { return -1; };
+        hooks.showReadingStatus = [] {};
+        hooks.scrollToNewest = [] {};
+        hooks.reportError = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+        ReceivePipeline reference(models, hooks);
+        PipelineSettings settings;
+        settings.listen = true;
+        settings.valuemonitoron = true;
+        QByteArray line;
+        for (qint64 i = 0; i < count && replay->next(line); ++i)
+            reference.handleLine(QString::fromLatin1(line), settings);
+        // The repeat marker is the spinner glyph of the moment: not compared.
+        auto withoutMarks = [](QList<QStringList> rows) {
+            for (QStringList& row : rows)
+                for (QString& cell : row)
+                    if (QStringList{"◐", "◓", "◑", "◒"}.contains(cell))
+                        cell.clear();
+            return rows;
+        };
+        // Two of the lines were the greeting and the echo.
+        const bool same = lines - 2 == count && prmsgs.lines() == form.prmsgsModel->lines()
+                          && filters.lines() == form.filtersModel->lines() && ids.lines() == form.idlistModel->lines()
+                          && withoutMarks(grid.rows()) == withoutMarks(form.gridModel->rows());
+        if (!same) {
+            std::fprintf(stderr, "MISMATCH: %lld lines handled of %lld; lists %lld/%lld %lld/%lld %lld/%lld\n",
+                         static_cast<long long>(lines - 2), static_cast<long long>(count),
+                         static_cast<long long>(form.prmsgsModel->count()), static_cast<long long>(prmsgs.count()),
+                         static_cast<long long>(form.filtersModel->count()), static_cast<long long>(filters.count()),
+                         static_cast<long long>(form.idlistModel->count()), static_cast<long long>(ids.count()));
+            for (int r = 0; r < std::min(grid.rows().size(), form.gridModel->rows().size()); ++r)
+                if (withoutMarks(grid.rows()).at(r) != withoutMarks(form.gridModel->rows()).at(r)) {
+                    std::fprintf(stderr, "grid row %d: %s | %s\n", r,
+                                 qPrintable(grid.rows().at(r).join(QLatin1Char('|'))),
+                                 qPrintable(form.gridModel->rows().at(r).join(QLatin1Char('|'))));
+                    break;
+                }
+            result.ok = false;
+        }
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    g_sim = QCoreApplication::applicationDirPath() + QStringLiteral("/zeltor-sim");
+    g_capture = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1])
+                         : QStringLiteral(ZELTOR_SOURCE_DIR "/data/captures/civic-engine-on.candump.log");
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+
+    int status = 0;
+    std::printf("%-10s %9s %10s %12s %12s %12s\n", "rate", "frames", "frames/s", "CPU/frame", "click wait",
+                "tick late");
+    QList<int> rates{500, 2000, 8000};
+    const bool onlyUnpaced = argc > 3 && qstrcmp(argv[3], "unpaced") == 0;
+    if (argc > 3)
+        rates = onlyUnpaced ? QList<int>() : QList<int>{std::atoi(argv[3])};
+    for (int rate : rates) {
+        const Run r = runOnce(rate, 0, seconds, false);
+        std::printf("%-10d %9lld %10.0f %9.1f us %9.1f ms %9.1f ms\n", rate, static_cast<long long>(r.frames),
+                    double(r.frames) / r.wall, r.frames ? r.cpu / double(r.frames) * 1e6 : 0.0, r.clickMs,
+                    r.tickLateMs);
+        status |= r.ok ? 0 : 1;
+    }
+    if (argc > 3 && !onlyUnpaced)
+        return status;
+    const qint64 flood = 200000;
+    const Run r = runOnce(0, flood, 120, true);
+    std::printf("%-10s %9lld %10.0f %9.1f us %9.1f ms %9.1f ms  %s\n", "unpaced", static_cast<long long>(r.frames),
+                double(r.frames) / r.wall, r.frames ? r.cpu / double(r.frames) * 1e6 : 0.0, r.clickMs, r.tickLateMs,
+                r.ok ? "lists and grid as the lines dictate" : "LINES LOST");
+    status |= r.ok ? 0 : 1;
+    return status;
+}
