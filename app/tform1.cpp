@@ -30,6 +30,7 @@
 #include "linelistview.h"
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -224,6 +225,12 @@ void TForm1::wireEvents()
                          if (!m_quietSelection)
                              prmsgsClick();
                      }));
+
+    // Automation tools: the run list player.
+    QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([this] { Button2Click(); }));
+    QObject::connect(Timer1, &QTimer::timeout, this, g.wrap([this] { Timer1Timer(); }));
+    QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([this] { Memo1Change(); }));
+    QObject::connect(TrackBar1, &QSlider::valueChanged, this, g.wrap([this] { TrackBar1Change(); }));
 }
 
 void TForm1::FormCreate()

@@ -313,4 +313,18 @@ public:
     Connection* m_connection = nullptr;
     AnnotationStore* annotations = nullptr;
     std::unique_ptr<ReceivePipeline> pipeline;
+
+    // Automation tools
+public slots:
+    void Button2Click();
+    void Timer1Timer();
+    void Memo1Change();
+    void TrackBar1Change();
+
+private:
+    int runListLineCount() const;
+    void showRunProgress();
+
+    int m_runPosition = 0;   // the line the next tick plays
+    int m_runMaximum = 100;  // the line count as the player last saw it
 };

@@ -1,0 +1,107 @@
+// The automation tools: the run list player.
+#include "composer.h"
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+const QString kPlayCaption = QStringLiteral("\u25B6\uFE0F Send");
+const QString kStopCaption = QStringLiteral("\u25CB Stop");
+
+} // namespace
+
+// --- Run list player ---------------------------------------------------------
+
+int TForm1::runListLineCount() const
+{
+    // An empty block after the last line break is where the cursor waits for
+    // a new line, not a line; an empty editor is that block alone.
+    const QTextDocument* document = Memo1->document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
+}
+
+void TForm1::showRunProgress()
+{
+    // The position may run past the line count (lines deleted while playing)
+    // and Qt's bar ignores a value outside its range, so the player keeps its
+    // own. A range of 0..0 would draw Qt's busy animation: an empty list
+    // shows a bar of one step, empty before its pass and full after it.
+    ProgressBar1->setRange(0, qMax(m_runMaximum, 1));
+    ProgressBar1->setValue(qBound(0, m_runPosition, ProgressBar1->maximum()));
+}
+
+void TForm1::Button2Click()
+{
+    m_runPosition = 0;
+    if (Timer1->isActive()) {
+        Timer1->stop();
+        setTabCaption(runlisttab, QStringLiteral("Run List"));
+        Button2->setText(kPlayCaption);
+    } else {
+        Timer1->start();
+        Button2->setText(kStopCaption);
+    }
+    showRunProgress();
+}
+
+void TForm1::Timer1Timer()
+{
+    setTabCaption(runlisttab, u"Run List ", spinnerGlyph());
+
+    const int i = m_runPosition;
+    if (i < runListLineCount()) {
+        const QString line = Memo1->document()->findBlockByNumber(i).text();
+        // A line the composer cannot read (a frame line whose length is not
+        // a digit) would stop the tick between parse and Send, and a box
+        // every pass would hold up the list. Checked first, it changes
+        // nothing and sends nothing; the status line names it once per pass
+        // and the rest of the list plays on.
+        const QString error = parseCommand(line, false).error;
+        if (error.isEmpty()) {
+            writeNewcommand(line);
+            Button3Click();
+        } else {
+            Statusbar->setText(QStringLiteral("Run List line %1 not sent: %2").arg(i + 1).arg(error));
+        }
+    }
+
+    m_runMaximum = runListLineCount();
+    m_runPosition = i + 1;
+    if (m_runPosition >= m_runMaximum) {
+        setTabCaption(runlisttab, QStringLiteral("Run List"));
+        Timer1->stop();
+        Button2->setText(kPlayCaption);
+        if (repeatcrun->isChecked()) {
+            Timer1->start();
+            m_runPosition = 0;
+            Button2->setText(kStopCaption);
+        }
+    }
+    showRunProgress();
+}
+
+void TForm1::Memo1Change()
+{
+    m_runMaximum = runListLineCount();
+    showRunProgress();
+}
+
+void TForm1::TrackBar1Change()
+{
+    const int ms = TrackBar1->value();
+    const QString text = QString::number(ms) + QStringLiteral(" ms");
+    Label2->setText(text);
+    TrackBar1->setToolTip(text);
+    Timer1->setInterval(ms);
+}
+
