@@ -226,11 +226,21 @@ void TForm1::wireEvents()
                              prmsgsClick();
                      }));
 
-    // Automation tools: the run list player.
+    // Automation tools: the run list player, the opposite and repeatable
+    // messages, the field sweep, the code generator.
     QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([this] { Button2Click(); }));
     QObject::connect(Timer1, &QTimer::timeout, this, g.wrap([this] { Timer1Timer(); }));
     QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([this] { Memo1Change(); }));
     QObject::connect(TrackBar1, &QSlider::valueChanged, this, g.wrap([this] { TrackBar1Change(); }));
+    QObject::connect(oposite, &QCheckBox::toggled, this, g.wrap([this] { opositeChange(); }));
+    QObject::connect(op, &QPushButton::clicked, this, g.wrap([this] { opClick(); }));
+    QObject::connect(Button7, &QPushButton::clicked, this, g.wrap([this] { Button7Click(); }));
+    QObject::connect(Button8, &QPushButton::clicked, this, g.wrap([this] { Button8Click(); }));
+    QObject::connect(opositemessage1, &QLineEdit::textChanged, this, g.wrap([this] { opositemessage1Change(); }));
+    QObject::connect(sneder, &QTimer::timeout, this, g.wrap([this] { snederTimer(); }));
+    // A new start of the sweep reports a field that is still no number again.
+    QObject::connect(Button1, &QPushButton::clicked, this, [this] { m_sweepFailing = false; });
+    QObject::connect(Button10, &QPushButton::clicked, this, g.wrap([this] { Button10Click(); }));
 }
 
 void TForm1::FormCreate()

@@ -320,6 +320,13 @@ public slots:
     void Timer1Timer();
     void Memo1Change();
     void TrackBar1Change();
+    void opositeChange();
+    void opClick();
+    void Button7Click();
+    void Button8Click();
+    void opositemessage1Change();
+    void snederTimer();
+    void Button10Click();
 
 private:
     int runListLineCount() const;
@@ -327,4 +334,5 @@ private:
 
     int m_runPosition = 0;   // the line the next tick plays
     int m_runMaximum = 100;  // the line count as the player last saw it
+    bool m_sweepFailing = false;
 };

@@ -1,14 +1,18 @@
-// The automation tools: the run list player.
+// The automation tools: the run list player, the opposite message, the field
+// sweep, the code generator's "Get".
 #include "composer.h"
+#include "seriallink.h"
 #include "tform1.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -16,6 +20,21 @@ namespace {
 
 const QString kPlayCaption = QStringLiteral("\u25B6\uFE0F Send");
 const QString kStopCaption = QStringLiteral("\u25CB Stop");
+
+ComposerTexts composerTexts(const TForm1& form)
+{
+    ComposerTexts texts;
+    texts.idmsg = form.idmsg->text();
+    for (size_t k = 0; k < texts.hexmsg.size(); ++k)
+        texts.hexmsg[k] = form.hexmsg[k]->text();
+    return texts;
+}
+
+// "*" + idmsg + hexmsg1 ... hexmsg8 as the fields stand, unpadded.
+QString composerCommand(const TForm1& form)
+{
+    return sendCommandText(composerTexts(form));
+}
 
 } // namespace
 
@@ -105,3 +124,72 @@ void TForm1::TrackBar1Change()
     Timer1->setInterval(ms);
 }
 
+// --- Opposite and repeatable message -----------------------------------------
+
+void TForm1::opositeChange()
+{
+    op->setEnabled(oposite->isChecked());
+}
+
+void TForm1::opClick()
+{
+    if (oposite->isChecked())
+        Serial->write(opositemessage->text().toLatin1());
+}
+
+void TForm1::Button7Click()
+{
+    opositemessage->setText(composerCommand(*this));
+}
+
+void TForm1::Button8Click()
+{
+    opositemessage1->setText(composerCommand(*this));
+}
+
+void TForm1::opositemessage1Change()
+{
+    // The box stands for the text it was ticked for; nothing repeats it yet.
+    repeatmessage->setChecked(false);
+}
+
+// --- Field sweep ---------------------------------------------------------------
+
+void TForm1::snederTimer()
+{
+    bool ok = false;
+    const int field = cell->text().toInt(&ok);
+    const SweepOutcome step = sweepStep(composerTexts(*this), ok ? field : -1);
+    if (!step.error.isEmpty()) {
+        // Every tick fails alike until the field is fixed. A box five times
+        // a second would keep the user from reaching ">" to stop it, so the
+        // status line says it once per run of failures.
+        if (!m_sweepFailing) {
+            const QLineEdit* edit = field == 0 ? idmsg : hexmsg[static_cast<size_t>(field - 1)];
+            Statusbar->setText(QStringLiteral("Sweep of %1 sent nothing: %2").arg(edit->objectName(), step.error));
+        }
+        m_sweepFailing = true;
+        return;
+    }
+    m_sweepFailing = false;
+    if (step.writes.isEmpty())
+        return;
+    // One by one, so each real change moves `cell` as typing would.
+    for (const FieldWrite& write : step.writes)
+        composerEdit(static_cast<int>(write.field))->setText(write.text);
+    // Past a field's width (256, 1000, 10000) the value goes out as it
+    // stands, longer than 29 characters, just as a value typed by hand would:
+    // the user watches the numbers and stops the sweep where they want it.
+    Button3Click();
+}
+
+// --- Code generator ------------------------------------------------------------
+
+void TForm1::Button10Click()
+{
+    // Inserted at the end rather than replacing the text: the user's scroll
+    // position and undo history stay.
+    QTextCursor end(codegenerator->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\n") + composerCommand(*this));
+}

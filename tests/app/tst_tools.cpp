@@ -1,6 +1,7 @@
-// The run list player through the window. The frames the virtual adapter
-// receives on its end of the pty are the evidence: their bytes, their order
-// and their spacing.
+// The automation tools through the window: the run list player, the opposite
+// message, the field sweep, the code generator. The frames the virtual
+// adapter receives on its end of the pty are the evidence: their bytes, their
+// order and their spacing.
 #include "windowrig.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@ namespace {
 const QString kPlay = QStringLiteral("\u25B6\uFE0F Send");
 const QString kStop = QStringLiteral("\u25CB Stop");
 const QStringList kGlyphs = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
+const QString kZeroCommand = QStringLiteral("*0000000000000000000000000000");
 
 // How far a frame may stray from when its timer says it is due.
 constexpr qint64 kEarlyMs = 50;
@@ -31,6 +33,37 @@ const QString kLineB = QStringLiteral("*1968002016003000000000000000");
 const QString kSentB = kLineB;
 const QString kLineC = QStringLiteral("0x0A1 2 0xFF 0x01");
 const QString kSentC = QStringLiteral("*0161255001000000000000000000");
+
+// "idmsg hexmsg1 ... hexmsg8"; an empty part is an empty field.
+QStringList row(const QString& fields)
+{
+    return fields.split(QLatin1Char(' '));
+}
+
+QLineEdit* field(const TForm1& form, int k)
+{
+    return k == 0 ? form.idmsg : form.hexmsg[k - 1];
+}
+
+QString composerRow(const TForm1& form)
+{
+    QStringList texts;
+    for (int k = 0; k <= 8; ++k)
+        texts << field(form, k)->text();
+    return texts.join(QLatin1Char(' '));
+}
+
+// Fills the fields; the field named last is typed again so that `cell`
+// names it, as it would after the user edited it.
+void setComposer(TForm1& form, const QStringList& fields, int cellField)
+{
+    for (int k = 0; k <= 8; ++k)
+        field(form, k)->setText(fields.at(k));
+    QLineEdit* last = field(form, cellField);
+    const QString text = last->text();
+    last->setText(text + QLatin1Char('x'));
+    last->setText(text);
+}
 
 QStringList sent(const VirtualAdapter& adapter)
 {
@@ -65,6 +98,8 @@ QList<int> everyTick(int count)
     return QList<int>(count, 1);
 }
 
+enum RepeatableEdit { TypeIntoIt, GetAnotherFrame, GetSameText, TypeIntoOpposite };
+
 } // namespace
 
 class TestTools : public QObject
@@ -80,6 +115,22 @@ private slots:
     void deleteAllWhilePlaying();
     void lineEqualToCommandLineSendsFieldsAsTheyStand();
     void trackBarSetsInterval();
+
+    // Opposite and repeatable message
+    void opFollowsOposite();
+    void opWritesStoredText_data();
+    void opWritesStoredText();
+    void getButtons_data();
+    void getButtons();
+    void repeatmessageCleared_data();
+    void repeatmessageCleared();
+    void repeatedMessageSendsNothing();
+
+    // Field sweep
+    void sweep_data();
+    void sweep();
+    void sweepFailure_data();
+    void sweepFailure();
 };
 
 // --- Run list player ---------------------------------------------------------
@@ -286,6 +337,301 @@ void TestTools::trackBarSetsInterval()
     QCOMPARE(sent(rig.adapter), (QStringList{kSentA, kSentC}));
     const QString problems = spacingProblems(rig.adapter.commands(), start, everyTick(2), 1000);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+// --- Opposite and repeatable message -----------------------------------------
+
+void TestTools::opFollowsOposite()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.TabSheet5);
+    QVERIFY(!form.op->isEnabled());
+    QTest::mouseClick(form.oposite, Qt::LeftButton, {}, QPoint(8, form.oposite->height() / 2));
+    QVERIFY(form.oposite->isChecked());
+    QVERIFY(form.op->isEnabled());
+    QTest::mouseClick(form.oposite, Qt::LeftButton, {}, QPoint(8, form.oposite->height() / 2));
+    QVERIFY(!form.oposite->isChecked());
+    QVERIFY(!form.op->isEnabled());
+    form.oposite->setChecked(true);
+    QVERIFY(form.op->isEnabled());
+}
+
+void TestTools::opWritesStoredText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("command, 29 bytes") << "*0641001002003004005006007008" << true
+                                       << QByteArray("*0641001002003004005006007008");
+    QTest::newRow("any text, as it stands") << "*12 ab" << true << QByteArray("*12 ab");
+    QTest::newRow("empty edit writes nothing") << QString() << true << QByteArray();
+    QTest::newRow("oposite cleared") << "*0641001002003004005006007008" << false << QByteArray();
+}
+
+void TestTools::opWritesStoredText()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, ticked);
+    QFETCH(QByteArray, written);
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    form.opositemessage->setText(stored);
+    form.oposite->setChecked(ticked);
+    rig.adapter.clearReceived();
+    rig.click(form.op);
+    // Send afterwards marks the end: whatever op wrote stands before it.
+    rig.click(form.Button3);
+    const QByteArray expected = written + kZeroCommand.toLatin1();
+    QTRY_COMPARE(rig.adapter.receivedBytes(), expected);
+    QTest::qWait(100);
+    QCOMPARE(rig.adapter.receivedBytes(), expected);
+    QVERIFY(rig.dialogs.errors().isEmpty());
+}
+
+void TestTools::getButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("fieldNumber"); // -1: the composer at its start values
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("codegenerator"); // its text before, for Button10
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("result");
+
+    const QString shortByte = QStringLiteral("*0000" "000" "000" "7" "000" "000" "000" "000" "000");
+    const QString start = QStringLiteral("codegenerator");
+    QTest::newRow("Oposite Get") << "Button7" << -1 << QString() << start << 1 << kZeroCommand;
+    QTest::newRow("Oposite Get, short byte") << "Button7" << 3 << "7" << start << 1 << shortByte;
+    QTest::newRow("Repeatable Get") << "Button8" << -1 << QString() << start << 1 << kZeroCommand;
+    QTest::newRow("Repeatable Get, short byte") << "Button8" << 3 << "7" << start << 1 << shortByte;
+    QTest::newRow("Repeatable Get, empty identifier")
+        << "Button8" << 0 << "" << start << 1 << "*" + QString(24, QLatin1Char('0'));
+    QTest::newRow("Code Get") << "Button10" << -1 << QString() << start << 1 << start + "\n" + kZeroCommand;
+    QTest::newRow("Code Get, short byte") << "Button10" << 3 << "7" << start << 1 << start + "\n" + shortByte;
+    QTest::newRow("Code Get, emptied editor") << "Button10" << -1 << QString() << QString() << 1
+                                              << "\n" + kZeroCommand;
+    QTest::newRow("Code Get twice") << "Button10" << -1 << QString() << start << 2
+                                    << start + "\n" + kZeroCommand + "\n" + kZeroCommand;
+}
+
+void TestTools::getButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, fieldNumber);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, codegenerator);
+    QFETCH(int, clicks);
+    QFETCH(QString, result);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    if (fieldNumber >= 0)
+        field(form, fieldNumber)->setText(fieldText);
+    form.codegenerator->setPlainText(codegenerator);
+    const QString composerBefore = composerRow(form);
+
+    auto* get = form.findChild<QPushButton*>(button);
+    QVERIFY(get);
+    form.PageControl1->setCurrentWidget(get->parentWidget());
+    for (int i = 0; i < clicks; ++i)
+        QTest::mouseClick(get, Qt::LeftButton);
+
+    const QString got = button == QLatin1String("Button7")   ? form.opositemessage->text()
+                        : button == QLatin1String("Button8") ? form.opositemessage1->text()
+                                                             : form.codegenerator->toPlainText();
+    QCOMPARE(got, result);
+    QCOMPARE(composerRow(form), composerBefore);
+}
+
+void TestTools::repeatmessageCleared_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("stillTicked");
+
+    QTest::newRow("typing into the repeatable message") << int(TypeIntoIt) << false;
+    QTest::newRow("Get of another frame") << int(GetAnotherFrame) << false;
+    // The edit already holds the command: no change, so the box stays.
+    QTest::newRow("Get of the text it holds") << int(GetSameText) << true;
+    QTest::newRow("typing into the opposite message") << int(TypeIntoOpposite) << true;
+}
+
+void TestTools::repeatmessageCleared()
+{
+    QFETCH(int, action);
+    QFETCH(bool, stillTicked);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.PageControl1->setCurrentWidget(form.TabSheet5);
+    form.repeatmessage->setChecked(true);
+    switch (action) {
+    case TypeIntoIt:
+        QTest::keyClicks(form.opositemessage1, QStringLiteral("1"));
+        break;
+    case GetAnotherFrame:
+        form.hexmsg[0]->setText(QStringLiteral("001"));
+        QTest::mouseClick(form.Button8, Qt::LeftButton);
+        QCOMPARE(form.opositemessage1->text(), QStringLiteral("*0000001000000000000000000000"));
+        break;
+    case GetSameText:
+        QTest::mouseClick(form.Button8, Qt::LeftButton);
+        QCOMPARE(form.opositemessage1->text(), kZeroCommand);
+        break;
+    case TypeIntoOpposite:
+        QTest::keyClicks(form.opositemessage, QStringLiteral("1"));
+        break;
+    }
+    QCOMPARE(form.repeatmessage->isChecked(), stillTicked);
+}
+
+void TestTools::repeatedMessageSendsNothing()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    form.opositemessage1->setText(QStringLiteral("*0641001002003004005006007008"));
+    rig.adapter.clearReceived();
+    form.repeatmessage->setChecked(true);
+    QTest::qWait(500);
+    rig.click(form.Button3);
+    QTRY_COMPARE(rig.adapter.commands().size(), 1);
+    QCOMPARE(rig.adapter.receivedBytes(), kZeroCommand.toLatin1());
+}
+
+// --- Field sweep ---------------------------------------------------------------
+
+void TestTools::sweep_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("cellAfter");
+
+    QTest::newRow("byte 2 counts on") << row("1968 002 009 003 000 000 000 000 000") << 2
+                                      << QStringList{"*1968002010003000000000000000", "*1968002011003000000000000000"}
+                                      << "2";
+    // Byte 5 is filled to "007" after byte 2 steps: it changed last, so the
+    // sweep goes on with it.
+    QTest::newRow("zero-fill moves the cell")
+        << row("1968 002 010 003 000 7 000 000 000") << 2
+        << QStringList{"*1968002011003000007000000000", "*1968002011003000008000000000",
+                       "*1968002011003000009000000000"}
+        << "5";
+    QTest::newRow("identifier") << row("0255 000 000 000 000 000 000 000 000") << 0
+                                << QStringList{"*0256000000000000000000000000", "*0257000000000000000000000000"}
+                                << "0";
+    QTest::newRow("identifier written short") << row("7 000 000 000 000 000 000 000 000") << 0
+                                              << QStringList{"*0008000000000000000000000000"} << "0";
+    // Past its width a value goes out as it stands, one character longer.
+    QTest::newRow("byte past its width") << row("0000 255 000 000 000 000 000 000 000") << 1
+                                         << QStringList{"*0000256000000000000000000000",
+                                                        "*0000257000000000000000000000"}
+                                         << "1";
+    QTest::newRow("identifier past its width") << row("9999 000 000 000 000 000 000 000 000") << 0
+                                               << QStringList{"*10000000000000000000000000000"} << "0";
+}
+
+void TestTools::sweep()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(int, cell);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, cellAfter);
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    setComposer(form, fields, cell);
+    QCOMPARE(form.cell->text(), QString::number(cell));
+    rig.adapter.clearReceived();
+
+    const qint64 start = rig.adapter.elapsedMs();
+    rig.click(form.Button1);
+    QVERIFY(form.sneder->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= commands.size(), 3000);
+    rig.click(form.Button1);
+    QVERIFY(!form.sneder->isActive());
+    const qsizetype atStop = rig.adapter.commands().size();
+    QTest::qWait(300);
+    QCOMPARE(rig.adapter.commands().size(), atStop);
+
+    const QStringList got = sent(rig.adapter);
+    QCOMPARE(got.mid(0, commands.size()), commands);
+    const QString problems = spacingProblems(rig.adapter.commands(), start, everyTick(int(atStop)), 200);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    // The fields keep the values of the last frame sent.
+    QCOMPARE(QStringLiteral("*") + composerRow(form).remove(QLatin1Char(' ')), got.constLast());
+    QCOMPARE(form.cell->text(), cellAfter);
+    QVERIFY(rig.dialogs.errors().isEmpty());
+}
+
+void TestTools::sweepFailure_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("fixed"); // the field's text once the user corrects it
+    QTest::addColumn<QString>("firstAfterFix");
+
+    QTest::newRow("empty identifier") << row(" 000 000 000 000 000 000 000 000") << 0
+                                      << "Sweep of idmsg sent nothing: \"\" is an invalid integer" << "5"
+                                      << "*0006000000000000000000000000";
+    QTest::newRow("letters in a byte") << row("0641 001 002 abc 004 005 006 007 008") << 3
+                                       << "Sweep of hexmsg3 sent nothing: \"abc\" is an invalid integer" << "9"
+                                       << "*0641001002010004005006007008";
+}
+
+void TestTools::sweepFailure()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(int, cell);
+    QFETCH(QString, report);
+    QFETCH(QString, fixed);
+    QFETCH(QString, firstAfterFix);
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    setComposer(form, fields, cell);
+    const QString before = composerRow(form);
+    rig.adapter.clearReceived();
+
+    rig.click(form.Button1);
+    QTest::qWait(700);
+    QVERIFY(form.sneder->isActive());
+    QCOMPARE(form.Statusbar->text(), report);
+    QCOMPARE(composerRow(form), before);
+    QCOMPARE(form.cell->text(), QString::number(cell));
+    QVERIFY(rig.dialogs.shown.isEmpty());
+    // Said once: later failing ticks leave the status line alone.
+    form.Statusbar->setText(QStringLiteral("other"));
+    QTest::qWait(500);
+    QCOMPARE(form.Statusbar->text(), QStringLiteral("other"));
+    // The user can still stop it; a new start says it again.
+    rig.click(form.Button1);
+    QVERIFY(!form.sneder->isActive());
+    rig.click(form.Button1);
+    QTRY_COMPARE(form.Statusbar->text(), report);
+    rig.click(form.Button1);
+    QVERIFY(!form.sneder->isActive());
+    QVERIFY(rig.adapter.commands().isEmpty());
+
+    // Corrected, the sweep goes on from the new value.
+    field(form, cell)->setText(fixed);
+    rig.click(form.Button1);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.adapter.commands().isEmpty(), 1000);
+    rig.click(form.Button1);
+    QCOMPARE(sent(rig.adapter).constFirst(), firstAfterFix);
+    QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestTools)
