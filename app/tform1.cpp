@@ -154,7 +154,11 @@ void TForm1::wireEvents()
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
     QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
-    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] { Button3Click(); }));
+    // The user's Send waits while the login sequence has the line.
+    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] {
+        if (!heldByLogin([this] { Button3Click(); }))
+            Button3Click();
+    }));
     QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
@@ -227,7 +231,7 @@ void TForm1::wireEvents()
                      }));
 
     // Automation tools: the run list player, the opposite and repeatable
-    // messages, the field sweep, the code generator.
+    // messages, the field sweep, the node login, the code generator.
     QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([this] { Button2Click(); }));
     QObject::connect(Timer1, &QTimer::timeout, this, g.wrap([this] { Timer1Timer(); }));
     QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([this] { Memo1Change(); }));
@@ -240,6 +244,8 @@ void TForm1::wireEvents()
     QObject::connect(sneder, &QTimer::timeout, this, g.wrap([this] { snederTimer(); }));
     // A new start of the sweep reports a field that is still no number again.
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { m_sweepFailing = false; });
+    QObject::connect(LoginToCpu, &QPushButton::clicked, this, g.wrap([this] { LoginToCpuClick(); }));
+    QObject::connect(Button9, &QPushButton::clicked, this, g.wrap([this] { Button9Click(); }));
     QObject::connect(Button10, &QPushButton::clicked, this, g.wrap([this] { Button10Click(); }));
 }
 

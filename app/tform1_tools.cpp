@@ -1,5 +1,5 @@
 // The automation tools: the run list player, the opposite message, the field
-// sweep, the code generator's "Get".
+// sweep, the node login and keep-alive frames, the code generator's "Get".
 #include "composer.h"
 #include "seriallink.h"
 #include "tform1.h"
@@ -16,10 +16,23 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <array>
+
 namespace {
 
 const QString kPlayCaption = QStringLiteral("\u25B6\uFE0F Send");
 const QString kStopCaption = QStringLiteral("\u25CB Stop");
+
+// Frames to one node on the diagnostic identifier 0x7B0; the node byte from
+// `hexlogin` goes between the prefix and the rest of the data bytes.
+const QString kNodePrefix = QStringLiteral("0x7B0 8 ");
+const std::array<QString, 3> kLoginSuffixes = {
+    QStringLiteral(" 0x02 0x10 0x81 0x00 0x00 0x00 0x00"), // StartDiagnosticSession 0x81
+    QStringLiteral(" 0x02 0x1A 0x97 0x00 0x00 0x00 0x00"), // ReadEcuIdentification 0x97
+    QStringLiteral(" 0x30 0xFF 0x00 0x00 0x00 0x00 0x00"), // flow control: continue, block size 0xFF
+};
+const QString kKeepAliveSuffix = QStringLiteral(" 0x01 0x3E 0x00 0x00 0x00 0x00 0x00"); // TesterPresent
+constexpr int kLoginPauseMs = 200;
 
 ComposerTexts composerTexts(const TForm1& form)
 {
@@ -75,6 +88,8 @@ void TForm1::Button2Click()
 
 void TForm1::Timer1Timer()
 {
+    if (tickHeldByLogin(Timer1, &TForm1::Timer1Timer))
+        return;
     setTabCaption(runlisttab, u"Run List ", spinnerGlyph());
 
     const int i = m_runPosition;
@@ -133,6 +148,8 @@ void TForm1::opositeChange()
 
 void TForm1::opClick()
 {
+    if (heldByLogin([this] { opClick(); }))
+        return;
     if (oposite->isChecked())
         Serial->write(opositemessage->text().toLatin1());
 }
@@ -157,6 +174,8 @@ void TForm1::opositemessage1Change()
 
 void TForm1::snederTimer()
 {
+    if (tickHeldByLogin(sneder, &TForm1::snederTimer))
+        return;
     bool ok = false;
     const int field = cell->text().toInt(&ok);
     const SweepOutcome step = sweepStep(composerTexts(*this), ok ? field : -1);
@@ -181,6 +200,87 @@ void TForm1::snederTimer()
     // stands, longer than 29 characters, just as a value typed by hand would:
     // the user watches the numbers and stops the sweep where they want it.
     Button3Click();
+}
+
+// --- Node login and keep-alive -------------------------------------------------
+
+void TForm1::LoginToCpuClick()
+{
+    if (heldByLogin([this] { LoginToCpuClick(); }))
+        return;
+    // The node byte as it reads at the click: all three frames address the
+    // same node even if the edit changes meanwhile.
+    const QString node = hexlogin->text();
+    for (const QString& suffix : kLoginSuffixes)
+        m_loginLines << kNodePrefix + node + suffix;
+    m_loginNext = 0;
+    loginStep();
+}
+
+void TForm1::loginStep()
+{
+    if (m_loginNext >= m_loginLines.size()) {
+        endLogin();
+        return;
+    }
+    const QString line = m_loginLines.at(m_loginNext++);
+    if (!m_guard.run([&] {
+            writeNewcommand(line);
+            Button3Click();
+        })) {
+        endLogin();
+        return;
+    }
+    // The pauses run on timers rather than blocking the window; the pause
+    // after the flow control frame keeps the line clear while the node
+    // answers.
+    QTimer::singleShot(kLoginPauseMs, Qt::PreciseTimer, this, [this] { loginStep(); });
+}
+
+void TForm1::endLogin()
+{
+    m_loginLines.clear();
+    m_loginNext = 0;
+    // What waited goes out now, in the order it came; a held Login starts
+    // the next sequence, and whatever is still queued waits for that one.
+    while (m_loginLines.isEmpty() && !m_heldByLogin.isEmpty())
+        m_guard.run(m_heldByLogin.takeFirst());
+}
+
+bool TForm1::heldByLogin(const std::function<void()>& action)
+{
+    // While the three login frames are on their way, any other frame would
+    // land between them: Send, "Oposite" and a second Login wait for the end
+    // of the sequence, as they would behind a window that blocked.
+    if (m_loginLines.isEmpty())
+        return false;
+    m_heldByLogin.append(action);
+    return true;
+}
+
+bool TForm1::tickHeldByLogin(QTimer* timer, void (TForm1::*tick)())
+{
+    if (m_loginLines.isEmpty())
+        return false;
+    // Ticks that fall due meanwhile make one late tick. It counts only if the
+    // timer still runs then, and the timer restarts with it so the frames
+    // after it keep their interval.
+    if (!m_heldTicks.contains(timer)) {
+        m_heldTicks.append(timer);
+        m_heldByLogin.append([this, timer, tick] {
+            m_heldTicks.removeOne(timer);
+            if (!timer->isActive())
+                return;
+            timer->start();
+            (this->*tick)();
+        });
+    }
+    return true;
+}
+
+void TForm1::Button9Click()
+{
+    writeNewcommand(kNodePrefix + hexlogin->text() + kKeepAliveSuffix);
 }
 
 // --- Code generator ------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The automation tools through the window: the run list player, the opposite
-// message, the field sweep, the code generator. The frames the virtual
-// adapter receives on its end of the pty are the evidence: their bytes, their
-// order and their spacing.
+// message, the field sweep, the node login and keep-alive frames, the code
+// generator. The frames the virtual adapter receives on its end of the pty
+// are the evidence: their bytes, their order and their spacing.
 #include "windowrig.h"
 
 #include <QCheckBox>
@@ -33,6 +33,11 @@ const QString kLineB = QStringLiteral("*1968002016003000000000000000");
 const QString kSentB = kLineB;
 const QString kLineC = QStringLiteral("0x0A1 2 0xFF 0x01");
 const QString kSentC = QStringLiteral("*0161255001000000000000000000");
+
+// The login frames for node 0x00.
+const QStringList kLogin00 = {QStringLiteral("*1968000002016129000000000000"),
+                              QStringLiteral("*1968000002026151000000000000"),
+                              QStringLiteral("*1968000048255000000000000000")};
 
 // "idmsg hexmsg1 ... hexmsg8"; an empty part is an empty field.
 QStringList row(const QString& fields)
@@ -99,6 +104,7 @@ QList<int> everyTick(int count)
 }
 
 enum RepeatableEdit { TypeIntoIt, GetAnotherFrame, GetSameText, TypeIntoOpposite };
+enum OtherSender { SendClick, OpositeClick, SecondLogin, RunListTick, SweepTick };
 
 } // namespace
 
@@ -131,6 +137,14 @@ private slots:
     void sweep();
     void sweepFailure_data();
     void sweepFailure();
+
+    // Node login and keep-alive
+    void login_data();
+    void login();
+    void othersWaitForLogin_data();
+    void othersWaitForLogin();
+    void keepAlive_data();
+    void keepAlive();
 };
 
 // --- Run list player ---------------------------------------------------------
@@ -631,6 +645,159 @@ void TestTools::sweepFailure()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.adapter.commands().isEmpty(), 1000);
     rig.click(form.Button1);
     QCOMPARE(sent(rig.adapter).constFirst(), firstAfterFix);
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+// --- Node login and keep-alive -------------------------------------------------
+
+void TestTools::login_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<bool>("app4");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("codegenerator");
+
+    QTest::newRow("node 0x00") << "0x00" << false << kLogin00 << "codegenerator";
+    QTest::newRow("node 0x12, 4App")
+        << "0x12" << true
+        << QStringList{"*1968018002016129000000000000", "*1968018002026151000000000000",
+                       "*1968018048255000000000000000"}
+        << "*1968018048255000000000000000";
+}
+
+void TestTools::login()
+{
+    QFETCH(QString, node);
+    QFETCH(bool, app4);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, codegenerator);
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    form.PageControl1->setCurrentWidget(form.TabSheet5);
+    form.hexlogin->setText(node);
+    form.app4->setChecked(app4);
+    rig.adapter.clearReceived();
+
+    const qint64 start = rig.adapter.elapsedMs();
+    rig.click(form.LoginToCpu);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= 3, 2000);
+    QTest::qWait(300);
+    QCOMPARE(sent(rig.adapter), commands);
+    // The first frame at once, then one every 200 ms.
+    const QString problems = spacingProblems(rig.adapter.commands(), start, {0, 1, 1}, 200);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+    QCOMPARE(form.newcommand->text(), "0x7B0 8 " + node + " 0x30 0xFF 0x00 0x00 0x00 0x00 0x00");
+    QCOMPARE(QStringLiteral("*") + composerRow(form).remove(QLatin1Char(' ')), commands.constLast());
+    QCOMPARE(form.codegenerator->toPlainText(), codegenerator);
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+void TestTools::othersWaitForLogin_data()
+{
+    QTest::addColumn<int>("other");
+    QTest::addColumn<QStringList>("after"); // the first commands after the login's three
+
+    // Send and "Oposite" are clicked between the second and third frames.
+    QTest::newRow("Send") << int(SendClick) << QStringList{kLogin00.constLast()};
+    QTest::newRow("Oposite") << int(OpositeClick) << QStringList{"*0002000000000000000000000000"};
+    QTest::newRow("second Login") << int(SecondLogin) << kLogin00;
+    // The player and the sweep are started just before Login: their ticks
+    // fall due during the sequence.
+    QTest::newRow("run list tick") << int(RunListTick) << QStringList{"*0001000000000000000000000000"};
+    // The login's last parse changed byte 8 last, so the sweep steps it.
+    QTest::newRow("sweep tick") << int(SweepTick) << QStringList{"*1968000048255000000000000001"};
+}
+
+void TestTools::othersWaitForLogin()
+{
+    QFETCH(int, other);
+    QFETCH(QStringList, after);
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    form.opositemessage->setText(QStringLiteral("*0002000000000000000000000000"));
+    form.oposite->setChecked(true);
+    form.Memo1->setPlainText(QStringLiteral("*0001000000000000000000000000"));
+    form.repeatcrun->setChecked(true);
+    rig.adapter.clearReceived();
+
+    qsizetype framesWhenClicked = -1;
+    QPushButton* clicked = other == SendClick      ? form.Button3
+                           : other == OpositeClick ? form.op
+                           : other == SecondLogin  ? form.LoginToCpu
+                                                   : nullptr;
+    if (clicked) {
+        QTimer::singleShot(300, Qt::PreciseTimer, &form, [&] {
+            framesWhenClicked = rig.adapter.commands().size();
+            rig.click(clicked);
+        });
+    }
+    if (other == RunListTick)
+        rig.click(form.Button2);
+    if (other == SweepTick)
+        rig.click(form.Button1);
+    rig.click(form.LoginToCpu);
+
+    QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= 3 + after.size(), 3000);
+    form.repeatcrun->setChecked(false);
+    if (form.Timer1->isActive())
+        rig.click(form.Button2);
+    if (form.sneder->isActive())
+        rig.click(form.Button1);
+
+    const QStringList got = sent(rig.adapter);
+    QCOMPARE(got.mid(0, 3), kLogin00);
+    QCOMPARE(got.mid(3, after.size()), after);
+    // The window took the click while the sequence was under way.
+    if (clicked)
+        QCOMPARE(framesWhenClicked, 2);
+    // The login keeps its spacing, and the pause after its last frame.
+    const QList<ReceivedCommand> commands = rig.adapter.commands();
+    const QString problems = spacingProblems(commands.mid(1), commands.at(0).atMs, {1, 1, 1}, 200);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QVERIFY(rig.dialogs.errors().isEmpty());
+}
+
+void TestTools::keepAlive_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("node 0x00") << "0x00" << "1968 000 001 062 000 000 000 000 000"
+                               << "*1968000001062000000000000000";
+    QTest::newRow("node 0x12") << "0x12" << "1968 018 001 062 000 000 000 000 000"
+                               << "*1968018001062000000000000000";
+    // Inserted as typed: the composer reads its columns from shifted places.
+    QTest::newRow("node byte one digit short") << "0x1" << "1968 016 016 992 000 000 000 000 000"
+                                               << "*1968016016992000000000000000";
+}
+
+void TestTools::keepAlive()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, fields);
+    QFETCH(QString, command);
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    form.PageControl1->setCurrentWidget(form.TabSheet5);
+    form.hexlogin->setText(node);
+    rig.adapter.clearReceived();
+
+    rig.click(form.Button9);
+    QCOMPARE(form.newcommand->text(), "0x7B0 8 " + node + " 0x01 0x3E 0x00 0x00 0x00 0x00 0x00");
+    QCOMPARE(composerRow(form), fields);
+    QTest::qWait(300);
+    // Nothing went out: the first frame is the user's own Send.
+    rig.click(form.Button3);
+    QTRY_COMPARE(rig.adapter.commands().size(), 1);
+    QCOMPARE(sent(rig.adapter), QStringList{command});
     QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
