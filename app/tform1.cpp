@@ -33,6 +33,7 @@
 #include "linelistview.h"
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -156,7 +157,11 @@ void TForm1::wireEvents()
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
     QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
-    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] { Button3Click(); }));
+    // The user's Send waits while the login sequence has the line.
+    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] {
+        if (!heldByLogin([this] { Button3Click(); }))
+            Button3Click();
+    }));
     QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
@@ -252,6 +257,24 @@ void TForm1::wireEvents()
     // select-all and find.
     prmsgs->installEventFilter(this);
     Memo1->installEventFilter(this);
+
+    // Automation tools: the run list player, the opposite and repeatable
+    // messages, the field sweep, the node login, the code generator.
+    QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([this] { Button2Click(); }));
+    QObject::connect(Timer1, &QTimer::timeout, this, g.wrap([this] { Timer1Timer(); }));
+    QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([this] { Memo1Change(); }));
+    QObject::connect(TrackBar1, &QSlider::valueChanged, this, g.wrap([this] { TrackBar1Change(); }));
+    QObject::connect(oposite, &QCheckBox::toggled, this, g.wrap([this] { opositeChange(); }));
+    QObject::connect(op, &QPushButton::clicked, this, g.wrap([this] { opClick(); }));
+    QObject::connect(Button7, &QPushButton::clicked, this, g.wrap([this] { Button7Click(); }));
+    QObject::connect(Button8, &QPushButton::clicked, this, g.wrap([this] { Button8Click(); }));
+    QObject::connect(opositemessage1, &QLineEdit::textChanged, this, g.wrap([this] { opositemessage1Change(); }));
+    QObject::connect(sneder, &QTimer::timeout, this, g.wrap([this] { snederTimer(); }));
+    // A new start of the sweep reports a field that is still no number again.
+    QObject::connect(Button1, &QPushButton::clicked, this, [this] { m_sweepFailing = false; });
+    QObject::connect(LoginToCpu, &QPushButton::clicked, this, g.wrap([this] { LoginToCpuClick(); }));
+    QObject::connect(Button9, &QPushButton::clicked, this, g.wrap([this] { Button9Click(); }));
+    QObject::connect(Button10, &QPushButton::clicked, this, g.wrap([this] { Button10Click(); }));
 }
 
 void TForm1::FormCreate()

@@ -4,7 +4,9 @@
 #include "listfile.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -354,4 +356,36 @@ public:
     Connection* m_connection = nullptr;
     AnnotationStore* annotations = nullptr;
     std::unique_ptr<ReceivePipeline> pipeline;
+
+    // Automation tools
+public slots:
+    void Button2Click();
+    void Timer1Timer();
+    void Memo1Change();
+    void TrackBar1Change();
+    void opositeChange();
+    void opClick();
+    void Button7Click();
+    void Button8Click();
+    void opositemessage1Change();
+    void snederTimer();
+    void LoginToCpuClick();
+    void Button9Click();
+    void Button10Click();
+
+private:
+    int runListLineCount() const;
+    void showRunProgress();
+    void loginStep();
+    void endLogin();
+    bool heldByLogin(const std::function<void()>& action);
+    bool tickHeldByLogin(QTimer* timer, void (TForm1::*tick)());
+
+    int m_runPosition = 0;   // the line the next tick plays
+    int m_runMaximum = 100;  // the line count as the player last saw it
+    bool m_sweepFailing = false;
+    QStringList m_loginLines;  // non-empty while the login sequence runs
+    int m_loginNext = 0;
+    QList<std::function<void()>> m_heldByLogin;
+    QList<QTimer*> m_heldTicks;
 };
