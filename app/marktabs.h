@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QSet>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,6 +14,9 @@ class MarkTabBar : public QTabBar
 {
 public:
     using QTabBar::QTabBar;
+
+    // Only these tabs ever show a mark; the others keep their plain width.
+    void setMarked(int index) { m_marked.insert(index); }
 
     static const QStringList& marks()
     {
@@ -31,6 +35,8 @@ protected:
 private:
     QSize widened(int index, QSize size) const
     {
+        if (!m_marked.contains(index))
+            return size;
         QString tail = tabText(index);
         for (const QString& mark : marks()) {
             if (tail.endsWith(mark)) {
@@ -48,12 +54,18 @@ private:
         size.rwidth() += widest - fontMetrics().horizontalAdvance(tail);
         return size;
     }
+
+    QSet<int> m_marked;
 };
 
 class MarkTabWidget : public QTabWidget
 {
 public:
-    explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent) { setTabBar(new MarkTabBar(this)); }
+    explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent), m_bar(new MarkTabBar(this))
+    {
+        setTabBar(m_bar);
+    }
+    MarkTabBar* markTabBar() const { return m_bar; }
 
 protected:
     bool event(QEvent* event) override
@@ -72,5 +84,6 @@ protected:
     }
 
 private:
+    MarkTabBar* m_bar;
     QSize m_laidOutFor;
 };

@@ -182,7 +182,8 @@ void TForm1::buildComposer()
 
 void TForm1::buildPages()
 {
-    PageControl1 = make<MarkTabWidget>(this, "PageControl1");
+    auto* pages = make<MarkTabWidget>(this, "PageControl1");
+    PageControl1 = pages;
     PageControl1->tabBar()->setFont(uiFont(12, true));
     m_anchors->place(PageControl1, {8, 72, 576, 618}, Anchors::All);
 
@@ -200,6 +201,9 @@ void TForm1::buildPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
     PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
     PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+    // The pages whose captions carry the connection mark or the spinner.
+    for (QWidget* page : {connection, messagelisttab, valuesmonitortab, runlisttab})
+        pages->markTabBar()->setMarked(PageControl1->indexOf(page));
 
     buildConnectionPage(connection);
     buildMessageListPage(messagelisttab);
