@@ -165,8 +165,7 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
     form.valuemonitoron->setChecked(true);
     form.COMPORTS->setEditText(link);
 
-    qint64 lines = 0;
-    QObject::connect(form.Serial, &SerialLink::rxData, [&lines] { ++lines; });
+    auto lines = [&form] { return form.Serial->linesRead(); };
     QElapsedTimer wall;
     const double cpuAtConnect = cpuSeconds();
     wall.start();
@@ -194,16 +193,16 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
     probe.start();
     tick.start(200);
     // Unpaced, every frame counts: only the greeting and the echo are left out.
-    const qint64 linesBefore = count == 0 ? lines : 2;
+    const qint64 linesBefore = count == 0 ? lines() : 2;
     const double cpuBefore = count == 0 ? cpuSeconds() : cpuAtConnect;
     QElapsedTimer measured;
     measured.start();
     const qint64 wallBeforeNs = count == 0 ? 0 : wall.nsecsElapsed();
     const qint64 target = count > 0 ? count + 2 : -1;  // and the greeting and the echo
-    runUntil([&] { return target >= 0 && lines >= target; }, qint64(seconds * 1000));
+    runUntil([&] { return target >= 0 && lines() >= target; }, qint64(seconds * 1000));
     result.cpu = cpuSeconds() - cpuBefore;
     result.wall = double(measured.nsecsElapsed() + wallBeforeNs) / 1e9;
-    result.frames = lines - linesBefore;
+    result.frames = lines() - linesBefore;
     tick.stop();
     probe.stop();
     result.clickMs = probe.worstMs();
@@ -249,12 +248,12 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
             return rows;
         };
         // Two of the lines were the greeting and the echo.
-        const bool same = lines - 2 == count && prmsgs.lines() == form.prmsgsModel->lines()
+        const bool same = lines() - 2 == count && prmsgs.lines() == form.prmsgsModel->lines()
                           && filters.lines() == form.filtersModel->lines() && ids.lines() == form.idlistModel->lines()
                           && withoutMarks(grid.rows()) == withoutMarks(form.gridModel->rows());
         if (!same) {
             std::fprintf(stderr, "MISMATCH: %lld lines handled of %lld; lists %lld/%lld %lld/%lld %lld/%lld\n",
-                         static_cast<long long>(lines - 2), static_cast<long long>(count),
+                         static_cast<long long>(lines() - 2), static_cast<long long>(count),
                          static_cast<long long>(form.prmsgsModel->count()), static_cast<long long>(prmsgs.count()),
                          static_cast<long long>(form.filtersModel->count()), static_cast<long long>(filters.count()),
                          static_cast<long long>(form.idlistModel->count()), static_cast<long long>(ids.count()));

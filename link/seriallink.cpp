@@ -3,6 +3,8 @@
 #include "protocol.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
 #include <QMetaObject>
 
 #include "usererror.h"
@@ -12,6 +14,9 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("Serial"));
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    m_resumeTimer.setSingleShot(true);
+    m_resumeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_resumeTimer, &QTimer::timeout, this, &SerialLink::resumeNotifications);
 }
 
 void SerialLink::open()
@@ -34,6 +39,8 @@ void SerialLink::open()
 
 void SerialLink::close()
 {
+    m_resumeTimer.stop();
+    m_sinceNotification.invalidate();
     if (m_port.isOpen())
         m_port.close();
     m_lines.clear();
@@ -48,13 +55,47 @@ void SerialLink::write(const QByteArray& bytes)
 
 void SerialLink::onReadyRead()
 {
-    appendReceived(m_port.readAll());
+    const QByteArray bytes = m_port.readAll();
+    appendReceived(bytes);
     // Straight away when no run is under way: a queued run would cost the
     // event loop another wake-up for every line of a slow bus.
     if (!m_inRun && !m_runQueued && m_lines.hasLine())
         run();
     else
         queueRun();
+    gatherNextNotifications(bytes.size());
+}
+
+void SerialLink::gatherNextNotifications(qsizetype bytes)
+{
+    const qint64 sinceNs = m_sinceNotification.isValid() ? m_sinceNotification.nsecsElapsed() : -1;
+    m_sinceNotification.start();
+    if (sinceNs < 0 || sinceNs >= qint64(kGatherMs) * 1000000 || !m_port.isOpen())
+        return;
+    // Rest no longer than the system's receive buffer can hold at the
+    // present rate: a real serial line has no flow control, and bytes that
+    // find the buffer full are lost.
+    const double bytesPerMs = double(bytes) * 1e6 / double(std::max<qint64>(sinceNs, 1));
+    const int restMs = bytesPerMs <= 0 ? kGatherMs : std::min(kGatherMs, int(kGatherBytes / bytesPerMs));
+    if (restMs < 2)
+        return;
+    if (!m_readNotifier) {
+        for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>()) {
+            if (notifier->type() == QSocketNotifier::Read)
+                m_readNotifier = notifier;
+        }
+        if (!m_readNotifier)
+            return;
+    }
+    m_readNotifier->setEnabled(false);
+    m_resumeTimer.start(restMs);
+}
+
+void SerialLink::resumeNotifications()
+{
+    // Bytes that came meanwhile make the notifier fire straight away.
+    if (m_readNotifier && m_port.isOpen())
+        m_readNotifier->setEnabled(true);
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)

@@ -2,7 +2,11 @@
 
 #include "linesplitter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QSerialPort>
 
 // The serial line to the adapter: 38400 8N1, no flow control, CR LF lines in,
@@ -18,6 +22,9 @@ class SerialLink : public QObject
     Q_OBJECT
 public:
     static constexpr int kBatchBudgetMs = 4;
+    static constexpr int kGatherMs = 20;
+    // A quarter of the 4 KiB the kernel keeps for a terminal's input.
+    static constexpr double kGatherBytes = 1024;
 
     explicit SerialLink(QObject* parent = nullptr);
 
@@ -39,7 +46,14 @@ public:
 
     bool dataAvailable() const { return !m_lines.isEmpty(); }
     // The next complete line, or the empty text when none is buffered yet.
-    QByteArray readLine() { return m_lines.takeLine(); }
+    QByteArray readLine()
+    {
+        QByteArray line = m_lines.takeLine();
+        m_linesRead += line.isEmpty() ? 0 : 1;
+        return line;
+    }
+    // Complete non-empty lines handed out since the program started.
+    qint64 linesRead() const { return m_linesRead; }
 
 signals:
     void rxData();
@@ -60,4 +74,16 @@ private:
     bool m_runQueued = false;
     bool m_inRun = false;
     bool m_notifiedDuringRun = false;
+    qint64 m_linesRead = 0;
+
+    // On a busy bus the port's read notifications are gathered: after one
+    // that came soon after the last, the port's notifier rests for up to
+    // kGatherMs and the bytes of that time arrive in one wake-up. A quiet
+    // line is read at once. Without a notifier to find, every notification
+    // is taken as it comes.
+    void gatherNextNotifications(qsizetype bytes);
+    void resumeNotifications();
+    QPointer<QSocketNotifier> m_readNotifier;
+    QTimer m_resumeTimer;
+    QElapsedTimer m_sinceNotification;
 };

@@ -1,0 +1,159 @@
+// A flooded and faulty line through the real window and a real pty: junk of
+// every kind between valid frame lines, lines at a slow and at a flooding
+// pace, and the adapter unplugged in the middle of a flood.
+#include "floodsource.h"
+#include "linelistmodel.h"
+#include "protocol.h"
+#include "seriallink.h"
+#include "windowrig.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void junkBetweenValidLines_data();
+    void junkBetweenValidLines();
+    void everyLineAtEveryPace_data();
+    void everyLineAtEveryPace();
+    void unpluggedMidFlood();
+};
+
+namespace {
+
+QList<QByteArray> validLines(int first, int count)
+{
+    QList<QByteArray> lines;
+    for (int i = first; i < first + count; ++i)
+        lines << protocol::frameLine(0x100 + i, QByteArray::number(i).rightJustified(8, '0'));
+    return lines;
+}
+
+// The received lines that are among the valid ones, in list order.
+QStringList validReceived(const LineListModel& list, const QList<QByteArray>& valid)
+{
+    QStringList got;
+    for (const QString& line : list.lines())
+        if (valid.contains(line.toLatin1()))
+            got << line;
+    return got;
+}
+
+QStringList texts(const QList<QByteArray>& lines)
+{
+    QStringList out;
+    for (const QByteArray& line : lines)
+        out << QString::fromLatin1(line);
+    return out;
+}
+
+} // namespace
+
+void TestFaults::junkBetweenValidLines_data()
+{
+    QTest::addColumn<QByteArray>("junk");
+
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char(i % 256 == '\r' || i % 256 == '\n' ? 0 : i % 256);
+    QTest::newRow("binary bytes, a line of its own") << binary + "\r\n";
+    QTest::newRow("NULs and 0xFF") << QByteArray(512, '\0') + QByteArray(512, '\xFF') + "\r\n";
+    // A lone CR or LF ends no line: a storm is one junk line until the next
+    // CR LF, so it is closed here before the valid lines go on.
+    QTest::newRow("a storm of lone CR") << QByteArray(20000, '\r') + "\r\n";
+    QTest::newRow("a storm of lone LF") << QByteArray(20000, '\n') + "\r\n";
+    QTest::newRow("CR and LF the wrong way round") << QByteArray("\n\r\n\r\n\r\n");
+    QTest::newRow("1 MB without a line end, then one")
+        << QByteArray(1024 * 1024, 'A') + "\r\n";
+}
+
+void TestFaults::junkBetweenValidLines()
+{
+    QFETCH(QByteArray, junk);
+    WindowRig rig;
+    QVERIFY(rig.openSilently());
+    rig.form->listen->setChecked(true);
+
+    const QList<QByteArray> before = validLines(0, 50);
+    const QList<QByteArray> after = validLines(50, 50);
+    QByteArray stream;
+    for (const QByteArray& line : before)
+        stream += line + "\r\n";
+    stream += junk;
+    for (const QByteArray& line : after)
+        stream += line + "\r\n";
+    rig.adapter.sendRaw(stream);
+
+    const QList<QByteArray> all = before + after;
+    QTRY_COMPARE_WITH_TIMEOUT(validReceived(*rig.form->prmsgsModel, all), texts(all), 10000);
+    QVERIFY(rig.form->Serial->isOpen());
+    QVERIFY(rig.dialogs.errors().isEmpty());
+}
+
+void TestFaults::everyLineAtEveryPace_data()
+{
+    QTest::addColumn<int>("rate");  // frames per second, 0 = as fast as the program reads
+    QTest::addColumn<int>("lines");
+
+    // Slow enough to read each notification at once, fast enough for the
+    // port's notifications to be gathered, and a flood.
+    QTest::newRow("50 lines/s") << 50 << 40;
+    QTest::newRow("1,000 lines/s") << 1000 << 1500;
+    QTest::newRow("unpaced") << 0 << 30000;
+}
+
+void TestFaults::everyLineAtEveryPace()
+{
+    QFETCH(int, rate);
+    QFETCH(int, lines);
+    WindowRig rig;
+    rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
+    rig.adapter.setTrafficStart(VirtualAdapter::TrafficStart::Immediately);
+    rig.adapter.setPacing(rate == 0 ? Pacer::Mode::Unpaced : Pacer::Mode::FramesPerSecond, rate);
+    rig.adapter.setTrafficLimit(lines);
+    rig.form->listen->setChecked(true);
+    QVERIFY(rig.openSilently());
+
+    // Every line of the flood is new, so each one must reach the list, in
+    // the order sent.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->prmsgsModel->count(), lines, 30000);
+    QTest::qWait(100);
+    QCOMPARE(rig.form->prmsgsModel->count(), lines);
+    QCOMPARE(rig.form->Serial->linesRead(), qint64(lines));
+    FloodSource reference;
+    QByteArray line;
+    for (int i = 0; i < lines; ++i) {
+        reference.next(line);
+        QCOMPARE(rig.form->prmsgsModel->text(i), QString::fromLatin1(line));
+    }
+}
+
+void TestFaults::unpluggedMidFlood()
+{
+    WindowRig rig;
+    rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
+    rig.adapter.setPacing(Pacer::Mode::Unpaced);
+    rig.form->listen->setChecked(true);
+    QVERIFY(rig.start());
+    QVERIFY(rig.connectAndWait());
+    QTRY_VERIFY(rig.form->prmsgsModel->count() > 2000);
+
+    rig.adapter.hangUp();
+    QTRY_VERIFY(!rig.form->Serial->isOpen());
+    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Connection lost!"));
+    QVERIFY(!rig.form->connect->isHidden());
+    QTRY_COMPARE(rig.form->Label5->text(), QStringLiteral("❌"));
+    QVERIFY(rig.dialogs.errors().isEmpty());
+
+    // The window stays usable and connects again when the adapter is back.
+    rig.adapter.stopTraffic();
+    QVERIFY2(rig.adapter.start(), qPrintable(rig.adapter.errorString()));
+    rig.dialogs.shown.clear();
+    QVERIFY(rig.connectAndWait());
+    QVERIFY(rig.form->Serial->isOpen());
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
