@@ -18,9 +18,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -90,7 +92,9 @@ void checkConversions(QStringView text, QByteArrayView raw)
         const qint32 converted = strToInt(text);
         FUZZ_CHECK(value && converted == *value);
     } catch (const std::runtime_error& error) {
-        FUZZ_CHECK(!value && error.what() == invalidIntegerText(text).toStdString());
+        // what() ends at the first NUL, so compare as C strings.
+        const std::string expected = invalidIntegerText(text).toStdString();
+        FUZZ_CHECK(!value && std::strcmp(error.what(), expected.c_str()) == 0);
     }
 
     const QString whole = text.toString();
