@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 int GridData::columnCount() const
@@ -169,7 +171,10 @@ GridData parseGridFile(const QByteArray& bytes)
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    const QString text = QString::fromUtf8(view);
+    // QString::fromUtf8() would drop a second mark too; that one is text.
+    const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder(QStringConverter::Utf8, flags);
+    const QString text = decoder.decode(view);
 
     QList<QStringList> lines = GridParser(text).parse();
 

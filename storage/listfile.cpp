@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -63,8 +64,12 @@ void splitBytes(QByteArrayView bytes, QStringList& lines)
     const char* begin = bytes.data();
     const char* end = begin + bytes.size();
     if (bytes.isValidUtf8()) {
-        splitLines(begin, end, lines, [](const char* s, qsizetype n) {
-            return QString::fromUtf8(s, n);
+        // QString::fromUtf8() would drop a U+FEFF that starts a line; the file's
+        // byte-order mark is already gone, so any left is text.
+        const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+        QStringDecoder decoder(QStringConverter::Utf8, flags);
+        splitLines(begin, end, lines, [&decoder](const char* s, qsizetype n) -> QString {
+            return decoder.decode(QByteArrayView(s, n));
         });
     } else {
         splitLines(begin, end, lines, [](const char* s, qsizetype n) {

@@ -99,6 +99,9 @@ void TestGridFile::reader_data()
     QTest::newRow("UTF-8 BOM skipped")
         << QByteArray("\xEF\xBB\xBFh1\th2\r\n\xC3\x84\tb\r\n")
         << QStringList{"h1", "h2"} << Rows{{QStringLiteral(u"Ä"), "b"}} << 2;
+    QTest::newRow("a second BOM is text")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFh1\th2\r\n")
+        << QStringList{QStringLiteral(u"\uFEFFh1"), "h2"} << Rows{} << 2;
     QTest::newRow("empty lines skipped")
         << QByteArray("\r\n\nh\r\n\r\n\ra\n\n\r\nb\r\n\r\n")
         << QStringList{"h"} << Rows{{"a"}, {"b"}} << 1;

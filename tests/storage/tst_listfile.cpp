@@ -48,6 +48,11 @@ void TestListFile::reader_data()
     QTest::newRow("UTF-8 BOM")
         << QByteArray("\xEF\xBB\xBF" "0x281\r\n\xC3\x84\r\n")
         << QStringList{"0x281", QStringLiteral(u"Ä")} << TextEncoding::Utf8Bom;
+    QTest::newRow("U+FEFF starting a later line is text")
+        << QByteArray("a\r\n\xEF\xBB\xBF" "b") << QStringList{"a", QStringLiteral(u"\uFEFFb")} << plain;
+    QTest::newRow("U+FEFF after the BOM is text")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "x") << QStringList{QStringLiteral(u"\uFEFFx")}
+        << TextEncoding::Utf8Bom;
     QTest::newRow("UTF-8 BOM only") << QByteArray("\xEF\xBB\xBF") << QStringList{} << TextEncoding::Utf8Bom;
     QTest::newRow("UTF-16 LE BOM")
         << QByteArray("\xFF\xFE" "a\0\r\0\n\0\xC4\0\xAC\x20\r\0", 14)
