@@ -48,6 +48,11 @@ LineListView::LineListView(QWidget* parent) : QAbstractItemView(parent)
     // A press on a scroll bar must see the ranges the model calls for.
     verticalScrollBar()->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
+    // The scroll bars change with every new row; painting their own
+    // background keeps the group box's frame around the list from being
+    // repainted with them.
+    for (QWidget* container : {verticalScrollBar()->parentWidget(), horizontalScrollBar()->parentWidget()})
+        container->setAutoFillBackground(true);
 }
 
 LineListView::~LineListView() = default;

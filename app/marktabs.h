@@ -64,6 +64,9 @@ public:
     explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent), m_bar(new MarkTabBar(this))
     {
         setTabBar(m_bar);
+        // A bar that paints its own background lets a new caption repaint the
+        // bar alone, not the frame of the whole tab widget beneath it.
+        m_bar->setAutoFillBackground(true);
     }
     MarkTabBar* markTabBar() const { return m_bar; }
 

@@ -178,8 +178,9 @@ private:
     QString m_tabCaptions[7];
     bool m_quietSelection = false;
     // Repaints of the window at most once per kPaintIntervalMs: a busy bus
-    // changes the lists and labels for every line, a screen shows 60 frames.
-    static constexpr int kPaintIntervalMs = 25;
+    // changes the lists and labels for every line; 25 repaints a second
+    // keep the window live without painting what nobody can see.
+    static constexpr int kPaintIntervalMs = 40;
     QElapsedTimer m_paintClock;
     QTimer* m_paintTimer = nullptr;
     QString m_openDialogFile;

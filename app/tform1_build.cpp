@@ -201,6 +201,10 @@ void TForm1::buildPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
     PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
     PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+    // Pages that paint their own background: a label or a list changing on
+    // a page then repaints only itself, not the whole tab frame beneath it.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->widget(i)->setAutoFillBackground(true);
     // The pages whose captions carry the connection mark or the spinner.
     for (QWidget* page : {connection, messagelisttab, valuesmonitortab, runlisttab})
         pages->markTabBar()->setMarked(PageControl1->indexOf(page));

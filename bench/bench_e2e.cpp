@@ -8,6 +8,9 @@
 // event loop served a posted event (a user's click) and the 200 ms tick.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_e2e [capture] [seconds per rate] [only this rate | unpaced]
+//
+// BENCH_HIDDEN=1 leaves the window unshown, which tells the cost of painting
+// from the rest.
 #include "annotationstore.h"
 #include "dialogs.h"
 #include "dropdowncombobox.h"
@@ -160,7 +163,8 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
 
     SilentDialogs dialogs;
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
-    form.show();
+    if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
+        form.show();
     form.listen->setChecked(true);
     form.valuemonitoron->setChecked(true);
     form.COMPORTS->setEditText(link);
