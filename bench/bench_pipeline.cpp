@@ -3,7 +3,7 @@
 // which every line is new and for a realistic bus; and the memory that the
 // message list and filter list cost per entry.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/bench_pipeline [lines]
+//   QT_QPA_PLATFORM=offscreen build/bin/bench_pipeline [lines] [lines of the long run with clears]
 #include "dialogs.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -11,6 +11,7 @@
 #include "seriallink.h"
 #include "tform1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,6 +160,24 @@ int main(int argc, char* argv[])
                     1e9 / ns, static_cast<long long>(lines));
         std::printf("  message list %d, filter list %d, grid rows %d\n", form.prmsgsModel->count(),
                     form.filtersModel->count(), form.gridModel->gridRowCount() - 1);
+    }
+    {
+        // A long run of new lines with the lists cleared every 100,000 lines,
+        // as a user would: what stays resident after each clear must not grow.
+        Window w;
+        TForm1& form = *w.form;
+        const qint64 lines = argc > 2 ? QByteArray(argv[2]).toLongLong() : 0;
+        if (lines > 0)
+            std::printf("long run, lists cleared every 100,000 lines: resident memory after each clear\n");
+        for (qint64 done = 0; done < lines; done += 100000) {
+            run(form, newLine, done, done + 100000);
+            form.clearallprt->trigger();
+            form.clearallfilters->trigger();
+            QApplication::processEvents();
+            if ((done / 100000) % 5 == 0 || done + 100000 >= lines)
+                std::printf("  after %8lld lines: %6.1f MB\n", static_cast<long long>(done + 100000),
+                            double(residentBytes()) / 1e6);
+        }
     }
     return 0;
 }
