@@ -1,5 +1,6 @@
 // The value monitor page: row click, annotation dialogs and files, sorting,
 // Auto Size and Clear All with its archive.
+#include "filesizelimit.h"
 #include "gridfile.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -90,6 +91,7 @@ private slots:
     void clearAllArchivesAndReloads();
     void clearAllTwiceInOneSecondKeepsBoth();
     void clearAllFailures();
+    void fullDiskKeepsOldFiles();
 };
 
 void TestValueMonitor::rowClickLoadsComposerAndSelectsId()
@@ -333,6 +335,39 @@ void TestValueMonitor::clearAllFailures()
         QCOMPARE(page.archives().size(), 1);
         QCOMPARE(page.form->gridModel->gridRowCount(), 2);
     }
+}
+
+void TestValueMonitor::fullDiskKeepsOldFiles()
+{
+    // A write that fails part way, as on a full disk: the error box, and the
+    // file that was there before as it was, with nothing half-written.
+    Page page;
+    page.folder.write(QStringLiteral("ids/0x281.id"), "Old name\r\n");
+    page.setRows({row(A)});
+    page.dialogs.inputAnswers = {QString(8192, QLatin1Char('n'))};
+    {
+        const FileSizeLimit limit(4096);
+        QVERIFY(limit.ok());
+        page.doubleClickCell(1, 11);
+    }
+    QCOMPARE(page.dialogs.errors().size(), 1);
+    QVERIFY2(page.dialogs.errors().constFirst().startsWith(QLatin1String("Unable to create file")),
+             qPrintable(page.dialogs.errors().constFirst()));
+    QCOMPARE(page.folder.read(QStringLiteral("ids/0x281.id")), QByteArray("Old name\r\n"));
+    QCOMPARE(QDir(page.folder.file(QStringLiteral("ids"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"0x281.id"});
+
+    page.dialogs.shown.clear();
+    {
+        const FileSizeLimit limit(16);
+        QVERIFY(limit.ok());
+        page.form->Button6->click();
+    }
+    QCOMPARE(page.dialogs.errors().size(), 1);
+    QVERIFY(page.archives().isEmpty());
+    QCOMPARE(QDir(page.folder.file(QStringLiteral("templates"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"empty.vmf"});
+    QCOMPARE(page.form->gridModel->gridRowCount(), 2);
 }
 
 QTEST_MAIN(TestValueMonitor)
