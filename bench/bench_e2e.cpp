@@ -12,7 +12,7 @@
 // BENCH_HIDDEN=1 leaves the window unshown, which tells the cost of painting
 // from the rest.
 #include "annotationstore.h"
-#include "dialogs.h"
+#include "benchdialogs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -42,27 +42,6 @@
 #include <functional>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    int messages = 0;
-    void message(QWidget*, const QString&) override { ++messages; }
-    ErrorChoice error(QWidget*, const QString& text) override
-    {
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-        return ErrorChoice::Ok;
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
 
 double cpuSeconds()
 {
@@ -161,7 +140,7 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
         return result;
     }
 
-    SilentDialogs dialogs;
+    BenchDialogs dialogs;
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
         form.show();

@@ -3,7 +3,7 @@
 // list shown (load) or the file closed (save).
 // Usage: QT_QPA_PLATFORM=offscreen bench_listcommands [lines]
 
-#include "dialogs.h"
+#include "benchdialogs.h"
 #include "linelistmodel.h"
 #include "tform1.h"
 
@@ -17,30 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers every file dialog with one path; any other box is a failure.
-class FixedDialogs : public Dialogs
-{
-public:
-    QString path;
-    bool failed = false;
-    void message(QWidget*, const QString& text) override { fail(text); }
-    ErrorChoice error(QWidget*, const QString& text) override
-    {
-        fail(text);
-        return ErrorChoice::Ok;
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString& answer) override { return answer; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
-
-private:
-    void fail(const QString& text)
-    {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        failed = true;
-    }
-};
 
 QByteArray readAll(const QString& path)
 {
@@ -76,7 +52,7 @@ int main(int argc, char** argv)
         f.write(file);
     }
 
-    FixedDialogs dialogs;
+    BenchDialogs dialogs;
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
     form.show();
     app.processEvents();
@@ -94,14 +70,14 @@ int main(int argc, char** argv)
     int status = 0;
     for (const auto& list : lists) {
         QElapsedTimer timer;
-        dialogs.path = input;
+        dialogs.filePath = input;
         timer.start();
         list.load->trigger();
         app.processEvents();  // the list painted with its new rows
         const qint64 loadMs = timer.elapsed();
 
         const QString output = dir.filePath(QStringLiteral("output.mml"));
-        dialogs.path = output;
+        dialogs.filePath = output;
         timer.restart();
         list.save->trigger();
         const qint64 saveMs = timer.elapsed();
@@ -109,7 +85,7 @@ int main(int argc, char** argv)
         const bool same = readAll(output) == file;
         std::printf("%-12s load %5lld ms, save %5lld ms%s\n", list.name, static_cast<long long>(loadMs),
                     static_cast<long long>(saveMs), same ? "" : "  (saved file differs!)");
-        if (!same || dialogs.failed)
+        if (!same || dialogs.errors > 0 || dialogs.messages > 0)
             status = 1;
     }
     return status;

@@ -4,7 +4,7 @@
 // message list and filter list cost per entry.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_pipeline [lines] [lines of the long run with clears]
-#include "dialogs.h"
+#include "benchdialogs.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "programfolder.h"
@@ -23,26 +23,6 @@
 #include <functional>
 
 namespace {
-
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(QWidget*, const QString&) override {}
-    ErrorChoice error(QWidget*, const QString& text) override
-    {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-        return ErrorChoice::Ok;
-    }
-    QString input(QWidget*, const QString&, const QString&, const QString& d) override { return d; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
 
 QByteArray hex2(int v)
 {
@@ -98,7 +78,7 @@ struct Window
         QApplication::processEvents();
     }
     QTemporaryDir dir;
-    SilentDialogs dialogs;
+    BenchDialogs dialogs;
     std::unique_ptr<TForm1> form;
 };
 

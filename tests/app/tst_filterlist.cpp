@@ -2,6 +2,7 @@
 // filters", its menu, sorted mode, and a selected entry into the composer.
 #include "linelistmodel.h"
 #include "linelistview.h"
+#include "listclicks.h"
 #include "receivepipeline.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
@@ -31,13 +32,6 @@ namespace {
 
 const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
 const QString B = QStringLiteral("0x3A0 2 0x10 0x20");
-
-void clickRow(LineListView* view, int row, Qt::KeyboardModifiers modifiers = {})
-{
-    const QModelIndex index = view->model()->index(row, 0);
-    view->doItemsLayout();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
-}
 
 // Steps: "msg:TEXT" puts a line into the message list; "psel:N" / "pctrl:N"
 // click / Ctrl-click message N; "fsel:N" clicks filter N; "fdown" presses

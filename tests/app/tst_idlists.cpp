@@ -2,6 +2,7 @@
 // exclusive filter modes, the menu, sorted mode and the name caption.
 #include "linelistmodel.h"
 #include "linelistview.h"
+#include "listclicks.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
@@ -24,14 +25,6 @@ private slots:
 };
 
 namespace {
-
-void clickRow(LineListView* view, int row)
-{
-    const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    view->doItemsLayout();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-}
 
 // Steps: "add:TEXT" types into ManID and clicks Add ID; "sel:N" / "fsel:N"
 // click row N of the ID list / ID filter list; "dbl:N" double-clicks row N

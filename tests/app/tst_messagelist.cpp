@@ -3,6 +3,7 @@
 // Ctrl+F through the list that has the focus), deleting and clearing.
 #include "linelistmodel.h"
 #include "linelistview.h"
+#include "listclicks.h"
 #include "receivepipeline.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
@@ -32,13 +33,6 @@ const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x0
 const QString B = QStringLiteral("0x3A0 2 0x10 0x20");
 const QString C = QStringLiteral("0x100 1 0x01");
 const QString kStartCommand = QStringLiteral("*0000000000000000000000000000");
-
-void clickRow(LineListView* view, int row, Qt::KeyboardModifiers modifiers = {})
-{
-    const QModelIndex index = view->model()->index(row, 0);
-    view->doItemsLayout();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
-}
 
 // Steps: "msg:TEXT" / "filter:TEXT" put an entry into the message / filter
 // list; "psel:N", "pshift:N" click / Shift-click message N; "fsel:N" clicks
