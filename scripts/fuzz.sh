@@ -11,22 +11,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-600}"
 build=build-fuzz
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 # libclang-rt-14-dev holds libclang_rt.fuzzer and the sanitizer runtimes.
-packages=(
-  cmake ninja-build clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update
-  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+./scripts/install-deps.sh clang-14 libclang-rt-14-dev
 
 nice -n 19 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DZELTOR_FUZZ=ON

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the tool need on Debian.
+# Installs what building, running and testing the tool need on Debian, and
+# any further packages named as arguments.
 set -euo pipefail
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-symbola
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
