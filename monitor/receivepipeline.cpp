@@ -61,8 +61,10 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     const QString id = line.left(5);
     GridModel& grid = *v.grid;
 
-    // 6.1 - 6.5: the monitor's own filters.
-    if (s.onlyexists && grid.findRow(id) < 0)
+    // 6.1 - 6.5: the monitor's own filters. The row is looked up once: the
+    // filters change nothing.
+    int target = grid.findRow(id);
+    if (s.onlyexists && target < 0)
         return;
     if (s.onlystrong && !v.idlistfilter->contains(id))
         return;
@@ -70,7 +72,6 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
         return;
 
     // 6.6: the identifier's row, or a new one under the titles.
-    int target = grid.findRow(id);
     if (target < 0) {
         grid.insertTopRow();
         target = 1;
@@ -124,13 +125,16 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
 
 void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
 {
-    // 7.1 a known line ends the branch.
-    if (s.filterit && v.filters->contains(msg))
+    // 7.1 a known line ends the branch. Until 7.3 the filter list does not
+    // change and the line is either unchanged or empty, so one look-up
+    // serves both steps.
+    const bool known = (s.filterit || s.checkaddtofilter) && v.filters->contains(msg);
+    if (s.filterit && known)
         return;
     // 7.2 - 7.4; the identifier always comes from the line as it now stands.
     if (s.strongfilter && v.idlistfilter->contains(msg.left(5)))
         msg.clear();
-    if (s.checkaddtofilter && !msg.isEmpty() && !v.filters->contains(msg))
+    if (s.checkaddtofilter && !msg.isEmpty() && !known)
         v.filters->append(msg);
     if (s.onlystrong && !v.idlistfilter->contains(msg.left(5)))
         msg.clear();
