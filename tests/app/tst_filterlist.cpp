@@ -33,24 +33,13 @@ namespace {
 const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
 const QString B = QStringLiteral("0x3A0 2 0x10 0x20");
 
-// Steps: "msg:TEXT" puts a line into the message list; "psel:N" / "pctrl:N"
-// click / Ctrl-click message N; "fsel:N" clicks filter N; "fdown" presses
-// the Down key in the filter list; "+", "-", "clear" the group's controls;
-// "menu:NAME" a filter menu item; "wait" lets the UI refresh run.
+// Steps: those of applyListStep; "fdown" presses the Down key in the filter
+// list; "+", "-", "clear" the group's controls.
 void apply(TForm1& form, const QString& step)
 {
-    const QString arg = step.section(QLatin1Char(':'), 1);
-    if (step == QLatin1String("wait"))
-        QTest::qWait(100);
-    else if (step.startsWith(QLatin1String("msg:")))
-        form.prmsgsModel->append(arg);
-    else if (step.startsWith(QLatin1String("psel:")))
-        clickRow(form.prmsgs, arg.toInt());
-    else if (step.startsWith(QLatin1String("pctrl:")))
-        clickRow(form.prmsgs, arg.toInt(), Qt::ControlModifier);
-    else if (step.startsWith(QLatin1String("fsel:")))
-        clickRow(form.filters, arg.toInt());
-    else if (step == QLatin1String("fdown"))
+    if (applyListStep(form, step))
+        return;
+    if (step == QLatin1String("fdown"))
         QTest::keyClick(form.filters, Qt::Key_Down);
     else if (step == QLatin1String("+"))
         QTest::mouseClick(form.addfiltermsg, Qt::LeftButton);
@@ -58,8 +47,6 @@ void apply(TForm1& form, const QString& step)
         QTest::mouseClick(form.removefiltermsg, Qt::LeftButton);
     else if (step == QLatin1String("clear"))
         QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
-    else if (step.startsWith(QLatin1String("menu:")))
-        form.findChild<QAction*>(arg)->trigger();
     else
         QFAIL(qPrintable(step));
 }

@@ -34,28 +34,15 @@ const QString B = QStringLiteral("0x3A0 2 0x10 0x20");
 const QString C = QStringLiteral("0x100 1 0x01");
 const QString kStartCommand = QStringLiteral("*0000000000000000000000000000");
 
-// Steps: "msg:TEXT" / "filter:TEXT" put an entry into the message / filter
-// list; "psel:N", "pshift:N" click / Shift-click message N; "fsel:N" clicks
-// filter N; "compose:TEXT" writes the command line; "hex1:TEXT" sets the
-// first byte field; "memo:TEXT" sets the run list's text; "get" clicks the
-// run list's Get; "menu:NAME" triggers a menu item; "wait" lets the UI
-// refresh run.
+// Steps: those of applyListStep; "compose:TEXT" writes the command line;
+// "hex1:TEXT" sets the first byte field; "memo:TEXT" sets the run list's
+// text; "get" clicks the run list's Get.
 void apply(TForm1& form, const QString& step)
 {
+    if (applyListStep(form, step))
+        return;
     const QString arg = step.section(QLatin1Char(':'), 1);
-    if (step == QLatin1String("wait"))
-        QTest::qWait(100);
-    else if (step.startsWith(QLatin1String("msg:")))
-        form.prmsgsModel->append(arg);
-    else if (step.startsWith(QLatin1String("filter:")))
-        form.filtersModel->append(arg);
-    else if (step.startsWith(QLatin1String("psel:")))
-        clickRow(form.prmsgs, arg.toInt());
-    else if (step.startsWith(QLatin1String("pshift:")))
-        clickRow(form.prmsgs, arg.toInt(), Qt::ShiftModifier);
-    else if (step.startsWith(QLatin1String("fsel:")))
-        clickRow(form.filters, arg.toInt());
-    else if (step.startsWith(QLatin1String("compose:")))
+    if (step.startsWith(QLatin1String("compose:")))
         form.writeNewcommand(arg);
     else if (step.startsWith(QLatin1String("hex1:")))
         form.hexmsg[0]->setText(arg);
@@ -63,8 +50,6 @@ void apply(TForm1& form, const QString& step)
         form.Memo1->setPlainText(arg);
     else if (step == QLatin1String("get"))
         QTest::mouseClick(form.Button11, Qt::LeftButton);
-    else if (step.startsWith(QLatin1String("menu:")))
-        form.findChild<QAction*>(arg)->trigger();
     else
         QFAIL(qPrintable(step));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "linelistmodel.h"
 #include "linelistview.h"
+#include "tform1.h"
+
+#include <QAction>
 
 #include <QTest>
 
@@ -11,4 +15,33 @@ inline void clickRow(LineListView* view, int row, Qt::KeyboardModifiers modifier
     view->scrollTo(index);
     view->doItemsLayout();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// The list steps several window tests share: "wait" lets the UI refresh
+// run; "msg:TEXT" / "filter:TEXT" put an entry into the message / filter
+// list; "psel:N", "pctrl:N", "pshift:N" click, Ctrl-click, Shift-click
+// message N; "fsel:N" clicks filter N; "menu:NAME" triggers a menu item.
+// Returns false for a step it does not know.
+inline bool applyListStep(TForm1& form, const QString& step)
+{
+    const QString arg = step.section(QLatin1Char(':'), 1);
+    if (step == QLatin1String("wait"))
+        QTest::qWait(100);
+    else if (step.startsWith(QLatin1String("msg:")))
+        form.prmsgsModel->append(arg);
+    else if (step.startsWith(QLatin1String("filter:")))
+        form.filtersModel->append(arg);
+    else if (step.startsWith(QLatin1String("psel:")))
+        clickRow(form.prmsgs, arg.toInt());
+    else if (step.startsWith(QLatin1String("pctrl:")))
+        clickRow(form.prmsgs, arg.toInt(), Qt::ControlModifier);
+    else if (step.startsWith(QLatin1String("pshift:")))
+        clickRow(form.prmsgs, arg.toInt(), Qt::ShiftModifier);
+    else if (step.startsWith(QLatin1String("fsel:")))
+        clickRow(form.filters, arg.toInt());
+    else if (step.startsWith(QLatin1String("menu:")))
+        form.findChild<QAction*>(arg)->trigger();
+    else
+        return false;
+    return true;
 }
