@@ -41,6 +41,7 @@ void SerialLink::close()
 {
     m_resumeTimer.stop();
     m_sinceNotification.invalidate();
+    m_restedMs = 0;
     if (m_port.isOpen())
         m_port.close();
     m_lines.clear();
@@ -70,7 +71,9 @@ void SerialLink::gatherNextNotifications(qsizetype bytes)
 {
     const qint64 sinceNs = m_sinceNotification.isValid() ? m_sinceNotification.nsecsElapsed() : -1;
     m_sinceNotification.start();
-    if (sinceNs < 0 || sinceNs >= qint64(kGatherMs) * 1000000 || !m_port.isOpen())
+    const qint64 soonNs = qint64(kGatherMs + m_restedMs) * 1000000;
+    m_restedMs = 0;
+    if (sinceNs < 0 || sinceNs >= soonNs || !m_port.isOpen())
         return;
     // Rest no longer than the system's receive buffer can hold at the
     // present rate: a real serial line has no flow control, and bytes that
@@ -89,6 +92,7 @@ void SerialLink::gatherNextNotifications(qsizetype bytes)
     }
     m_readNotifier->setEnabled(false);
     m_resumeTimer.start(restMs);
+    m_restedMs = restMs;
 }
 
 void SerialLink::resumeNotifications()

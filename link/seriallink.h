@@ -78,12 +78,14 @@ private:
 
     // On a busy bus the port's read notifications are gathered: after one
     // that came soon after the last, the port's notifier rests for up to
-    // kGatherMs and the bytes of that time arrive in one wake-up. A quiet
-    // line is read at once. Without a notifier to find, every notification
+    // kGatherMs and the bytes of that time arrive in one wake-up; the
+    // notification that ends a rest counts as soon, so a steady bus keeps
+    // resting. A quiet line is read at once. Without a notifier to find, every notification
     // is taken as it comes.
     void gatherNextNotifications(qsizetype bytes);
     void resumeNotifications();
     QPointer<QSocketNotifier> m_readNotifier;
     QTimer m_resumeTimer;
     QElapsedTimer m_sinceNotification;
+    int m_restedMs = 0;
 };
