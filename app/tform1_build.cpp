@@ -166,6 +166,9 @@ void TForm1::buildComposer()
     Statusbar = make<QLabel>(this, "Statusbar");
     Statusbar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
+    // Rewritten for nearly every received line: a label of fixed size does
+    // not ask its parent for a new layout with each new text.
+    Statusbar->setFixedSize(Statusbar->size());
     readingstatus = new StatusDot(QColor(0, 255, 0), this);
     readingstatus->setObjectName(QStringLiteral("readingstatus"));
     readingstatus->hide();
@@ -249,6 +252,7 @@ void TForm1::buildConnectionPage(QWidget* page)
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label5->setAttribute(Qt::WA_TransparentForMouseEvents);
     a->place(Label5, {473, 8, 83, 128}, Anchors::TopRight);
+    Label5->setFixedSize(Label5->size());  // as Statusbar: a new glyph with every line
 }
 
 void TForm1::buildMessageListPage(QWidget* page)
