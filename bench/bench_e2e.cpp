@@ -10,7 +10,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_e2e [capture] [seconds per rate] [only this rate | unpaced]
 //
 // BENCH_HIDDEN=1 leaves the window unshown, which tells the cost of painting
-// from the rest.
+// from the rest; BENCH_PAINTS=1 prints, per rate, which widgets were painted
+// how often and for how long.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
@@ -28,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,6 +45,64 @@
 #include <functional>
 
 namespace {
+
+// Times every paint event by widget, and the window's whole repaints.
+class PaintStatsApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!m_on || (type != QEvent::Paint && type != QEvent::UpdateRequest))
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        QString key = type == QEvent::UpdateRequest ? QStringLiteral("(repaint) ") : QString();
+        key += QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') + receiver->objectName();
+        if (type == QEvent::Paint)
+            key += QStringLiteral(" %1x%2").arg(static_cast<QPaintEvent*>(event)->rect().width())
+                       .arg(static_cast<QPaintEvent*>(event)->rect().height());
+        Stat& stat = m_stats[key];
+        ++stat.count;
+        stat.ns += clock.nsecsElapsed();
+        return result;
+    }
+    void begin()
+    {
+        m_on = qEnvironmentVariableIsSet("BENCH_PAINTS");
+        m_stats.clear();
+    }
+    void report(double seconds)
+    {
+        if (!m_on)
+            return;
+        m_on = false;
+        QList<std::pair<qint64, QString>> rows;
+        for (auto it = m_stats.cbegin(); it != m_stats.cend(); ++it)
+            rows.append({it->ns, it.key()});
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        for (const auto& [ns, key] : rows)
+            std::printf("    %7.1f/s %8.3f ms/s  %s\n", double(m_stats[key].count) / seconds, double(ns) / 1e6 / seconds,
+                        qPrintable(key));
+    }
+
+private:
+    struct Stat
+    {
+        qint64 count = 0;
+        qint64 ns = 0;
+    };
+    bool m_on = false;
+    QHash<QString, Stat> m_stats;
+};
+
+PaintStatsApp* paintStats()
+{
+    return static_cast<PaintStatsApp*>(QCoreApplication::instance());
+}
 
 double cpuSeconds()
 {
@@ -93,12 +154,15 @@ void runUntil(const std::function<bool()>& done, qint64 ms)
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
+    // Without a condition the loop only waits for the time to pass: a
+    // polling timer would add its own wake-ups to the CPU measured.
     QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() >= ms)
+        if (!done || done() || clock.elapsed() >= ms)
             loop.quit();
     });
-    check.start(100);
+    check.start(done ? 100 : int(ms));
     loop.exec();
 }
 
@@ -171,9 +235,10 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
 
     // Settle for half a second, then measure.
     if (count == 0)
-        runUntil([] { return false; }, 500);
+        runUntil({}, 500);
     LatencyProbe probe;
     probe.start();
+    paintStats()->begin();
     tick.start(200);
     // Unpaced, every frame counts: only the greeting and the echo are left out.
     const qint64 linesBefore = count == 0 ? lines() : 2;
@@ -182,10 +247,14 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
     measured.start();
     const qint64 wallBeforeNs = count == 0 ? 0 : wall.nsecsElapsed();
     const qint64 target = count > 0 ? count + 2 : -1;  // and the greeting and the echo
-    runUntil([&] { return target >= 0 && lines() >= target; }, qint64(seconds * 1000));
+    if (target >= 0)
+        runUntil([&] { return lines() >= target; }, qint64(seconds * 1000));
+    else
+        runUntil({}, qint64(seconds * 1000));
     result.cpu = cpuSeconds() - cpuBefore;
     result.wall = double(measured.nsecsElapsed() + wallBeforeNs) / 1e9;
     result.frames = lines() - linesBefore;
+    paintStats()->report(double(measured.nsecsElapsed()) / 1e9);
     tick.stop();
     probe.stop();
     result.clickMs = probe.worstMs();
@@ -259,7 +328,7 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    PaintStatsApp app(argc, argv);
     g_sim = QCoreApplication::applicationDirPath() + QStringLiteral("/zeltor-sim");
     g_capture = argc > 1 && argv[1][0] ? QString::fromLocal8Bit(argv[1])
                          : QStringLiteral(ZELTOR_SOURCE_DIR "/data/captures/civic-engine-on.candump.log");
