@@ -176,14 +176,20 @@ void LineListView::updateGeometries()
     m_geometryPending = false;
     const QSize area = viewport()->size();
 
+    // The bars repaint themselves on every step set, changed or not: set
+    // only what changed (this runs for each batch of new lines).
+    auto setSteps = [](QScrollBar* bar, int single, int page) {
+        if (bar->singleStep() != single)
+            bar->setSingleStep(single);
+        if (bar->pageStep() != page)
+            bar->setPageStep(page);
+    };
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setSingleStep(m_rowHeight);
-    vertical->setPageStep(std::max(1, area.height()));
+    setSteps(vertical, m_rowHeight, std::max(1, area.height()));
     vertical->setRange(0, maximumVerticalValue());
 
     QScrollBar* horizontal = horizontalScrollBar();
-    horizontal->setSingleStep(std::max(1, 2 * fontMetrics().averageCharWidth()));
-    horizontal->setPageStep(std::max(1, area.width()));
+    setSteps(horizontal, std::max(1, 2 * fontMetrics().averageCharWidth()), std::max(1, area.width()));
     horizontal->setRange(0, std::max(0, contentWidth() - area.width()));
 
     QAbstractItemView::updateGeometries();
