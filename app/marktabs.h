@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTabBar>
@@ -26,10 +27,15 @@ public:
     }
 
 protected:
+    // The bar's minimum size hint asks this one (with the caption it would
+    // elide to), so the minimum is widened too, once.
     QSize tabSizeHint(int index) const override { return widened(index, QTabBar::tabSizeHint(index)); }
-    QSize minimumTabSizeHint(int index) const override
+
+    void changeEvent(QEvent* event) override
     {
-        return widened(index, QTabBar::minimumTabSizeHint(index));
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_textWidths.clear();
+        QTabBar::changeEvent(event);
     }
 
 private:
@@ -37,24 +43,36 @@ private:
     {
         if (!m_marked.contains(index))
             return size;
-        QString tail = tabText(index);
+        // The width of the caption with the widest mark, measured as the bar
+        // measures its captions: measuring the mark alone can be off by a
+        // pixel, and that pixel would make every new mark lay out anew.
+        const QString text = tabText(index);
+        QString prefix = text;
         for (const QString& mark : marks()) {
-            if (tail.endsWith(mark)) {
-                tail = mark;
+            if (prefix.endsWith(mark)) {
+                prefix.chop(mark.size());
                 break;
             }
         }
-        if (!marks().contains(tail))
-            tail = tail.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString();
-        else
-            tail.prepend(QLatin1Char(' '));
+        if (!prefix.endsWith(QLatin1Char(' ')))
+            prefix += QLatin1Char(' ');
         int widest = 0;
         for (const QString& mark : marks())
-            widest = std::max(widest, fontMetrics().horizontalAdvance(QLatin1Char(' ') + mark));
-        size.rwidth() += widest - fontMetrics().horizontalAdvance(tail);
+            widest = std::max(widest, textWidth(prefix + mark));
+        size.rwidth() += widest - textWidth(text);
         return size;
     }
 
+    // Asked for every tab whenever a caption changes: measured once per text.
+    int textWidth(const QString& text) const
+    {
+        auto it = m_textWidths.constFind(text);
+        if (it == m_textWidths.cend())
+            it = m_textWidths.insert(text, fontMetrics().size(Qt::TextShowMnemonic, text).width());
+        return *it;
+    }
+
+    mutable QHash<QString, int> m_textWidths;
     QSet<int> m_marked;
 };
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -22,6 +23,7 @@ private slots:
     void togglesInTheCaptions_data();
     void togglesInTheCaptions();
     void menuItemsAcrossDisconnect();
+    void marksKeepTheTabsInPlace();
 };
 
 namespace {
@@ -162,3 +164,40 @@ void TestIndicators::menuItemsAcrossDisconnect()
 
 QTEST_MAIN(TestIndicators)
 #include "tst_indicators.moc"
+
+void TestIndicators::marksKeepTheTabsInPlace()
+{
+    // The marks change many times a second: a tab that grew or shrank by a
+    // pixel with them would make the whole row of tabs jitter.
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.Timer2->stop();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTabBar* bar = form.PageControl1->tabBar();
+    auto rects = [bar] {
+        QList<QRect> all;
+        for (int i = 0; i < bar->count(); ++i)
+            all << bar->tabRect(i);
+        return all;
+    };
+    const struct
+    {
+        QWidget* page;
+        QString prefix;
+    } marked[] = {{form.connection, "Connection"}, {form.messagelisttab, "Message List"},
+                  {form.valuesmonitortab, "Values Monitor"}};
+    const QStringList tails{" ○", " ❌", " ◐", " ◓", " ◑", " ◒", " ", ""};
+    for (const auto& tab : marked)
+        bar->setTabText(form.PageControl1->indexOf(tab.page), tab.prefix + tails.first());
+    QCoreApplication::processEvents();
+    const QList<QRect> first = rects();
+    for (const auto& tab : marked) {
+        for (const QString& tail : tails) {
+            bar->setTabText(form.PageControl1->indexOf(tab.page), tab.prefix + tail);
+            QCoreApplication::processEvents();
+            QVERIFY2(rects() == first, qPrintable(tab.prefix + tail));
+        }
+    }
+}
