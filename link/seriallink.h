@@ -22,7 +22,7 @@ class SerialLink : public QObject
     Q_OBJECT
 public:
     static constexpr int kBatchBudgetMs = 4;
-    static constexpr int kGatherMs = 20;
+    static constexpr int kGatherMs = 50;
     // A quarter of the 4 KiB the kernel keeps for a terminal's input.
     static constexpr double kGatherBytes = 1024;
 
