@@ -1,5 +1,7 @@
 #include "linelistview.h"
 
+#include "scrollbarpictures.h"
+
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QItemSelection>
@@ -53,6 +55,8 @@ LineListView::LineListView(QWidget* parent) : QAbstractItemView(parent)
     // repainted with them.
     for (QWidget* container : {verticalScrollBar()->parentWidget(), horizontalScrollBar()->parentWidget()})
         container->setAutoFillBackground(true);
+    ScrollBarPictures::applyTo(verticalScrollBar());
+    ScrollBarPictures::applyTo(horizontalScrollBar());
 }
 
 LineListView::~LineListView() = default;

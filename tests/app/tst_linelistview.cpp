@@ -2,6 +2,7 @@
 // mouse and key events: geometry, selection, navigation, scrolling, model
 // changes, signals and painting.
 #include "linelistview.h"
+#include "scrollbarpictures.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -156,6 +157,7 @@ private slots:
     void clickSignals_data();
     void clickSignals();
     void paintsSelectionAndText();
+    void scrollBarsDrawnAsTheStyleDraws();
 };
 
 void TestLineListView::geometryRoundTrip_data()
@@ -691,3 +693,53 @@ void TestLineListView::paintsSelectionAndText()
 
 QTEST_MAIN(TestLineListView)
 #include "tst_linelistview.moc"
+
+void TestLineListView::scrollBarsDrawnAsTheStyleDraws()
+{
+    // The list's bars are drawn from kept pictures: after every change of
+    // range, position, size or state each must still look exactly as the
+    // style draws it, a picture taken for an earlier look never reused.
+    struct Step
+    {
+        const char* what;
+        int maximum;
+        int value;
+        QSize size;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"start", 1000, 0, {14, 300}, true},          {"longer range", 5000, 0, {14, 300}, true},
+        {"moved", 5000, 2500, {14, 300}, true},       {"at the end", 5000, 5000, {14, 300}, true},
+        {"back to the start", 1000, 0, {14, 300}, true}, {"no range", 0, 0, {14, 300}, true},
+        {"taller", 1000, 0, {14, 400}, true},         {"disabled", 1000, 0, {14, 400}, false},
+    };
+    for (Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        QScrollBar pictured(orientation);
+        QScrollBar drawn(orientation);
+        ScrollBarPictures::applyTo(&pictured);
+        for (const Step& step : steps) {
+            const QSize size = orientation == Qt::Vertical ? step.size : step.size.transposed();
+            for (QScrollBar* bar : {&pictured, &drawn}) {
+                bar->resize(size);
+                bar->setPageStep(200);
+                bar->setRange(0, step.maximum);
+                bar->setValue(step.value);
+                bar->setEnabled(step.enabled);
+            }
+            const QImage shown = pictured.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage expected = drawn.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(shown.size(), expected.size());
+            // A picture laid over the background may differ from drawing
+            // straight onto it by the rounding of a blend.
+            int worst = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: off by %2").arg(QLatin1String(step.what)).arg(worst)));
+        }
+    }
+}
