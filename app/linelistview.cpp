@@ -1,6 +1,6 @@
 #include "linelistview.h"
 
-#include "scrollbarpictures.h"
+#include "stylepictures.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -55,8 +55,8 @@ LineListView::LineListView(QWidget* parent) : QAbstractItemView(parent)
     // repainted with them.
     for (QWidget* container : {verticalScrollBar()->parentWidget(), horizontalScrollBar()->parentWidget()})
         container->setAutoFillBackground(true);
-    ScrollBarPictures::applyTo(verticalScrollBar());
-    ScrollBarPictures::applyTo(horizontalScrollBar());
+    StylePictures::applyTo(verticalScrollBar());
+    StylePictures::applyTo(horizontalScrollBar());
 }
 
 LineListView::~LineListView() = default;

@@ -7,6 +7,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "stylepictures.h"
+
 // Tabs whose captions end in a status mark that changes several times a
 // second (the connection mark, the turning spinner). Each tab is as wide as
 // its caption with the widest mark, so a new mark neither moves the tabs nor
@@ -82,6 +84,9 @@ public:
     explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent), m_bar(new MarkTabBar(this))
     {
         setTabBar(m_bar);
+        // The captions' marks change several times a second: the tabs are
+        // drawn from pictures of the style's drawing.
+        StylePictures::applyTo(m_bar);
         // A bar that paints its own background lets a new caption repaint the
         // bar alone, not the frame of the whole tab widget beneath it.
         m_bar->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
 #include "glyphlabel.h"
+#include "stylepictures.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
@@ -457,6 +458,8 @@ void TForm1::buildIdsGroup()
 {
     GroupBox1 = make<QGroupBox>(this, "GroupBox1", QStringLiteral("IDs:"));
     m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
+    // Its left edge lies under the tab bar, which repaints with every mark.
+    StylePictures::applyTo(GroupBox1);
     QWidget* g = GroupBox1;
     auto place = [](QWidget* w, QRect r) { w->setGeometry(r); };
 

@@ -2,9 +2,11 @@
 // the tab captions, the greyed filter group, and the menu items the refresh
 // keeps (left alone while it is stopped after Disconnect).
 #include "glyphlabel.h"
+#include "imagecompare.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
 #include "receivepipeline.h"
+#include "stylepictures.h"
 #include "windowrig.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@ private slots:
     void menuItemsAcrossDisconnect();
     void marksKeepTheTabsInPlace();
     void activityMarkDrawnAsPlainLabel();
+    void tabsAndGroupBoxDrawnAsTheStyleDraws();
 };
 
 namespace {
@@ -234,5 +237,52 @@ void TestIndicators::activityMarkDrawnAsPlainLabel()
         const QImage shown = glyph.grab().toImage();
         QCOMPARE(shown.size(), plain.grab().toImage().size());
         QVERIFY2(shown == plain.grab().toImage(), step.text);
+    }
+}
+
+void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
+{
+    // Tabs and the group box are drawn from kept pictures: after each new
+    // caption, current tab or state they must look as the style draws them.
+    QTabBar pictured;
+    QTabBar drawn;
+    QGroupBox picturedBox(QStringLiteral("IDs:"));
+    QGroupBox drawnBox(QStringLiteral("IDs:"));
+    StylePictures::applyTo(&pictured);
+    StylePictures::applyTo(&picturedBox);
+    for (QTabBar* bar : {&pictured, &drawn}) {
+        for (const char* caption : {"Connection ○", "Message List", "Values Monitor", "Run List"})
+            bar->addTab(QString::fromUtf8(caption));
+        bar->resize(500, 26);
+    }
+    const struct
+    {
+        const char* what;
+        int tab;
+        const char* caption;
+        int current;
+        bool enabled;
+    } steps[] = {
+        {"start", 1, "Message List", 0, true},        {"mark", 1, "Message List ◐", 0, true},
+        {"next mark", 1, "Message List ◓", 0, true},  {"mark back", 1, "Message List ◐", 0, true},
+        {"other current", 2, "Values Monitor ◑", 2, true}, {"first again", 0, "Connection ❌", 0, true},
+        {"disabled", 3, "Run List", 0, false},
+    };
+    for (const auto& step : steps) {
+        for (QTabBar* bar : {&pictured, &drawn}) {
+            bar->setTabText(step.tab, QString::fromUtf8(step.caption));
+            bar->setCurrentIndex(step.current);
+            bar->setEnabled(step.enabled);
+        }
+        for (QGroupBox* box : {&picturedBox, &drawnBox}) {
+            box->resize(200, 120);
+            box->setEnabled(step.enabled);
+        }
+        QCOMPARE(pictured.tabRect(step.tab), drawn.tabRect(step.tab));
+        const int worst = worstChannelDifference(pictured.grab().toImage(), drawn.grab().toImage());
+        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("tabs, %1: off by %2").arg(step.what).arg(worst)));
+        const int worstBox = worstChannelDifference(picturedBox.grab().toImage(), drawnBox.grab().toImage());
+        QVERIFY2(worstBox >= 0 && worstBox <= 2,
+                 qPrintable(QStringLiteral("group box, %1: off by %2").arg(step.what).arg(worstBox)));
     }
 }

@@ -2,7 +2,8 @@
 // mouse and key events: geometry, selection, navigation, scrolling, model
 // changes, signals and painting.
 #include "linelistview.h"
-#include "scrollbarpictures.h"
+#include "imagecompare.h"
+#include "stylepictures.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -716,7 +717,7 @@ void TestLineListView::scrollBarsDrawnAsTheStyleDraws()
     for (Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
         QScrollBar pictured(orientation);
         QScrollBar drawn(orientation);
-        ScrollBarPictures::applyTo(&pictured);
+        StylePictures::applyTo(&pictured);
         for (const Step& step : steps) {
             const QSize size = orientation == Qt::Vertical ? step.size : step.size.transposed();
             for (QScrollBar* bar : {&pictured, &drawn}) {
@@ -726,19 +727,8 @@ void TestLineListView::scrollBarsDrawnAsTheStyleDraws()
                 bar->setValue(step.value);
                 bar->setEnabled(step.enabled);
             }
-            const QImage shown = pictured.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            const QImage expected = drawn.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-            QCOMPARE(shown.size(), expected.size());
-            // A picture laid over the background may differ from drawing
-            // straight onto it by the rounding of a blend.
-            int worst = 0;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x) {
-                    const QRgb a = shown.pixel(x, y);
-                    const QRgb b = expected.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
+            const int worst = worstChannelDifference(pictured.grab().toImage(), drawn.grab().toImage());
+            QVERIFY2(worst >= 0, step.what);
             QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: off by %2").arg(QLatin1String(step.what)).arg(worst)));
         }
     }

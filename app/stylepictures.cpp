@@ -1,0 +1,145 @@
+#include "stylepictures.h"
+
+#include <QApplication>
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace {
+
+// Enough for every bar and tab on screen in each of its looks of the moment.
+constexpr int kPictures = 128;
+// A selected tab's shape reaches a little past its rectangle.
+constexpr int kTabMargin = 4;
+
+QByteArray scrollBarKey(const QStyle* style, const QStyleOptionSlider& option, const QWidget* widget)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << quint8(QStyle::CC_ScrollBar) << option.rect.size() << int(option.orientation) << int(option.state)
+        << int(option.activeSubControls) << int(option.subControls) << option.palette.cacheKey()
+        << int(option.direction) << (option.sliderValue == option.minimum)
+        << (option.sliderValue == option.maximum) << (option.minimum == option.maximum);
+    for (QStyle::SubControl part : {QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove, QStyle::SC_ScrollBarAddLine,
+                                    QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
+                                    QStyle::SC_ScrollBarSubPage})
+        out << style->subControlRect(QStyle::CC_ScrollBar, &option, part, widget);
+    return key;
+}
+
+QByteArray groupBoxKey(const QStyleOptionGroupBox& option, const QWidget* widget)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << quint8(QStyle::CC_GroupBox) << option.rect.size() << option.text << int(option.textAlignment)
+        << option.textColor << int(option.features) << option.lineWidth << option.midLineWidth << int(option.state)
+        << int(option.subControls) << int(option.activeSubControls) << option.palette.cacheKey()
+        << int(option.direction) << (widget ? widget->font().key() : QString());
+    return key;
+}
+
+QByteArray tabKey(const QStyleOptionTab& option, const QWidget* widget)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << quint8(QStyle::CE_TabBarTab) << option.rect.size() << option.text << option.icon.cacheKey()
+        << option.iconSize << int(option.state) << int(option.shape) << int(option.position)
+        << int(option.selectedPosition) << int(option.cornerWidgets) << option.documentMode << int(option.features)
+        << option.leftButtonSize << option.rightButtonSize << option.palette.cacheKey() << int(option.direction)
+        << (widget ? widget->font().key() : QString());
+    return key;
+}
+
+} // namespace
+
+StylePictures::StylePictures() : QProxyStyle()
+{
+}
+
+StylePictures* StylePictures::instance()
+{
+    // Owned by the application, so it outlives every widget that uses it.
+    static StylePictures* style = [] {
+        auto* created = new StylePictures;
+        created->setParent(qApp);
+        return created;
+    }();
+    return style;
+}
+
+void StylePictures::applyTo(QWidget* widget)
+{
+    widget->setStyle(instance());
+}
+
+void StylePictures::drawPicture(QPainter* painter, const QRect& rect, int margin, const QByteArray& key,
+                                const std::function<void(QPainter*)>& draw)
+{
+    static QCache<QByteArray, QPixmap> pictures(kPictures);
+    const qreal ratio = painter->device()->devicePixelRatio();
+    QByteArray fullKey = key;
+    QDataStream(&fullKey, QIODevice::Append) << ratio;
+    QPixmap* picture = pictures.object(fullKey);
+    if (!picture) {
+        picture = new QPixmap((rect.size() + QSize(2 * margin, 2 * margin)) * ratio);
+        picture->setDevicePixelRatio(ratio);
+        picture->fill(Qt::transparent);
+        QPainter drawing(picture);
+        // Start from the painter's state, as the style would have.
+        drawing.setFont(painter->font());
+        drawing.setPen(painter->pen());
+        drawing.setBrush(painter->brush());
+        drawing.setBackground(painter->background());
+        drawing.setRenderHints(painter->renderHints());
+        drawing.translate(margin, margin);
+        draw(&drawing);
+        drawing.end();
+        pictures.insert(fullKey, picture);
+    }
+    painter->drawPixmap(rect.topLeft() - QPoint(margin, margin), *picture);
+}
+
+void StylePictures::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const
+{
+    if (option->rect.isEmpty() || !painter->transform().isIdentity()) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option); bar && control == CC_ScrollBar) {
+        QStyleOptionSlider atOrigin = *bar;
+        atOrigin.rect.moveTopLeft(QPoint(0, 0));
+        drawPicture(painter, option->rect, 0, scrollBarKey(this, atOrigin, widget), [&](QPainter* drawing) {
+            QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
+        });
+        return;
+    }
+    if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option); box && control == CC_GroupBox) {
+        QStyleOptionGroupBox atOrigin = *box;
+        atOrigin.rect.moveTopLeft(QPoint(0, 0));
+        drawPicture(painter, option->rect, 0, groupBoxKey(atOrigin, widget), [&](QPainter* drawing) {
+            QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
+        });
+        return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void StylePictures::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const
+{
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    if (element != CE_TabBarTab || !tab || option->rect.isEmpty() || !painter->transform().isIdentity()) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionTab atOrigin = *tab;
+    atOrigin.rect.moveTopLeft(QPoint(0, 0));
+    drawPicture(painter, option->rect, kTabMargin, tabKey(atOrigin, widget), [&](QPainter* drawing) {
+        QProxyStyle::drawControl(element, &atOrigin, drawing, widget);
+    });
+}

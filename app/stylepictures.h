@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProxyStyle>
+
+#include <functional>
+
+class QWidget;
+
+// Draws scroll bars, tabs and group box frames from pictures of the
+// application style's own drawing. On a busy bus a list changes its vertical range with every batch
+// of new lines and the tab captions change their marks several times a
+// second; the style draws a whole bar (gradients, rounded handle, arrows) or
+// every tab of the bar (shapes, shaped text) for each change, although most
+// of them look as they did a moment ago. A picture is kept per look: size,
+// handle and arrow rectangles or caption, states and palette; anything else
+// is drawn by the style. (A group box lying under the tab bar's edge is
+// repainted with every caption, for a strip of a few pixels.)
+class StylePictures : public QProxyStyle
+{
+public:
+    // One instance serves the whole application; applyTo gives it to a bar.
+    static StylePictures* instance();
+    static void applyTo(QWidget* widget);
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+
+private:
+    StylePictures();
+    // Draws what `draw` paints at the origin, from the picture kept under
+    // `key` for a rectangle of that size, `margin` pixels around it included.
+    static void drawPicture(QPainter* painter, const QRect& rect, int margin, const QByteArray& key,
+                            const std::function<void(QPainter*)>& draw);
+};
