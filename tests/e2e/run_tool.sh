@@ -4,6 +4,9 @@
 # Enter, Send is clicked, and the adapter's record must hold the all-zero
 # transmit command. Screenshots land in the folder given as $2.
 set -euo pipefail
+# The tool must open its window on the Xvfb display, whatever platform the
+# caller's environment names for the other tests.
+unset QT_QPA_PLATFORM
 bin=$1
 shots=$2
 mkdir -p "$shots"
