@@ -94,7 +94,9 @@ QString Connection::dispatch(const QString& line)
         answerGreeting();
     if (msg == QLatin1String(protocol::kCanError))
         reportCanError();
-    if (msg == c.COMPORTS1->currentText()) {
+    // Every speed in the fixed list starts so: the other lines (all frames)
+    // need no look into the list's model.
+    if (msg.startsWith(QLatin1String("CAN_")) && msg == c.COMPORTS1->currentText()) {
         connectionEstablished();
         msg.clear();
     }
