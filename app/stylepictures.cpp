@@ -1,7 +1,6 @@
 #include "stylepictures.h"
 
 #include <QApplication>
-#include <QCache>
 #include <QDataStream>
 #include <QIODevice>
 #include <QPainter>
@@ -11,7 +10,8 @@
 
 namespace {
 
-// Enough for every bar and tab on screen in each of its looks of the moment.
+// Enough for every bar, tab and glyph on screen in each of its looks of the
+// moment.
 constexpr int kPictures = 128;
 // A selected tab's shape reaches a little past its rectangle.
 constexpr int kTabMargin = 4;
@@ -56,7 +56,7 @@ QByteArray tabKey(const QStyleOptionTab& option, const QWidget* widget)
 
 } // namespace
 
-StylePictures::StylePictures() : QProxyStyle()
+StylePictures::StylePictures() : QProxyStyle(), m_pictures(kPictures)
 {
 }
 
@@ -77,13 +77,12 @@ void StylePictures::applyTo(QWidget* widget)
 }
 
 void StylePictures::drawPicture(QPainter* painter, const QRect& rect, int margin, const QByteArray& key,
-                                const std::function<void(QPainter*)>& draw)
+                                const std::function<void(QPainter*)>& draw) const
 {
-    static QCache<QByteArray, QPixmap> pictures(kPictures);
     const qreal ratio = painter->device()->devicePixelRatio();
     QByteArray fullKey = key;
     QDataStream(&fullKey, QIODevice::Append) << ratio;
-    QPixmap* picture = pictures.object(fullKey);
+    QPixmap* picture = m_pictures.object(fullKey);
     if (!picture) {
         picture = new QPixmap((rect.size() + QSize(2 * margin, 2 * margin)) * ratio);
         picture->setDevicePixelRatio(ratio);
@@ -98,7 +97,7 @@ void StylePictures::drawPicture(QPainter* painter, const QRect& rect, int margin
         drawing.translate(margin, margin);
         draw(&drawing);
         drawing.end();
-        pictures.insert(fullKey, picture);
+        m_pictures.insert(fullKey, picture);
     }
     painter->drawPixmap(rect.topLeft() - QPoint(margin, margin), *picture);
 }

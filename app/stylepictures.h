@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCache>
+#include <QPixmap>
 #include <QProxyStyle>
 
 #include <functional>
@@ -7,20 +10,29 @@
 class QWidget;
 
 // Draws scroll bars, tabs and group box frames from pictures of the
-// application style's own drawing. On a busy bus a list changes its vertical range with every batch
-// of new lines and the tab captions change their marks several times a
-// second; the style draws a whole bar (gradients, rounded handle, arrows) or
-// every tab of the bar (shapes, shaped text) for each change, although most
-// of them look as they did a moment ago. A picture is kept per look: size,
-// handle and arrow rectangles or caption, states and palette; anything else
-// is drawn by the style. (A group box lying under the tab bar's edge is
-// repainted with every caption, for a strip of a few pixels.)
+// application style's own drawing. On a busy bus a list changes its vertical
+// range with every batch of new lines and the tab captions change their
+// marks several times a second; the style draws a whole bar (gradients,
+// rounded handle, arrows) or every tab of the bar (shapes, shaped text) for
+// each change, although most of them look as they did a moment ago. A
+// picture is kept per look: size, handle and arrow rectangles or caption,
+// states and palette; anything else is drawn by the style. (A group box
+// lying under the tab bar's edge is repainted with every caption, for a
+// strip of a few pixels.)
 class StylePictures : public QProxyStyle
 {
 public:
-    // One instance serves the whole application; applyTo gives it to a bar.
+    // One instance serves the whole application; applyTo gives it to a widget.
     static StylePictures* instance();
     static void applyTo(QWidget* widget);
+
+    // Paints at `rect` what `draw` paints at the origin, from the picture
+    // kept under `key` (with `margin` pixels around the rectangle), drawing
+    // it first when there is none. The key must name everything the drawing
+    // depends on; the device pixel ratio is added here. Also for widgets
+    // that keep pictures of their own drawing.
+    void drawPicture(QPainter* painter, const QRect& rect, int margin, const QByteArray& key,
+                     const std::function<void(QPainter*)>& draw) const;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
@@ -29,8 +41,6 @@ public:
 
 private:
     StylePictures();
-    // Draws what `draw` paints at the origin, from the picture kept under
-    // `key` for a rectangle of that size, `margin` pixels around it included.
-    static void drawPicture(QPainter* painter, const QRect& rect, int margin, const QByteArray& key,
-                            const std::function<void(QPainter*)>& draw);
+    // Owned here, so the pictures go with the application.
+    mutable QCache<QByteArray, QPixmap> m_pictures;
 };
