@@ -8,6 +8,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Enough for every bar, tab and glyph on screen in each of its looks of the
@@ -15,6 +17,12 @@ namespace {
 constexpr int kPictures = 128;
 // A selected tab's shape reaches a little past its rectangle.
 constexpr int kTabMargin = 4;
+// Qt's raster engine hands a fill or blend of 96 rows or more to its thread
+// pool and waits for it; for a bar or a glyph the hand-over costs far more
+// than the drawing. So a tall picture is kept as strips of fewer rows, each
+// drawn on a device of its own height (a clip instead would change how the
+// engine draws lines that cross it).
+constexpr int kStripRows = 64;
 
 QByteArray scrollBarKey(const QStyle* style, const QStyleOptionSlider& option, const QWidget* widget)
 {
@@ -82,24 +90,32 @@ void StylePictures::drawPicture(QPainter* painter, const QRect& rect, int margin
     const qreal ratio = painter->device()->devicePixelRatio();
     QByteArray fullKey = key;
     QDataStream(&fullKey, QIODevice::Append) << ratio;
-    QPixmap* picture = m_pictures.object(fullKey);
-    if (!picture) {
-        picture = new QPixmap((rect.size() + QSize(2 * margin, 2 * margin)) * ratio);
-        picture->setDevicePixelRatio(ratio);
-        picture->fill(Qt::transparent);
-        QPainter drawing(picture);
-        // Start from the painter's state, as the style would have.
-        drawing.setFont(painter->font());
-        drawing.setPen(painter->pen());
-        drawing.setBrush(painter->brush());
-        drawing.setBackground(painter->background());
-        drawing.setRenderHints(painter->renderHints());
-        drawing.translate(margin, margin);
-        draw(&drawing);
-        drawing.end();
-        m_pictures.insert(fullKey, picture);
+    const int stripRows = std::max(1, int(kStripRows / ratio));
+    QList<QPixmap>* strips = m_pictures.object(fullKey);
+    if (!strips) {
+        const QSize size = rect.size() + QSize(2 * margin, 2 * margin);
+        strips = new QList<QPixmap>;
+        for (int row = 0; row < size.height(); row += stripRows) {
+            QPixmap strip(QSize(size.width(), std::min(stripRows, size.height() - row)) * ratio);
+            strip.setDevicePixelRatio(ratio);
+            strip.fill(Qt::transparent);
+            QPainter drawing(&strip);
+            // Start from the painter's state, as the style would have.
+            drawing.setFont(painter->font());
+            drawing.setPen(painter->pen());
+            drawing.setBrush(painter->brush());
+            drawing.setBackground(painter->background());
+            drawing.setRenderHints(painter->renderHints());
+            drawing.translate(margin, margin - row);
+            draw(&drawing);
+            drawing.end();
+            strips->append(strip);
+        }
+        m_pictures.insert(fullKey, strips);
     }
-    painter->drawPixmap(rect.topLeft() - QPoint(margin, margin), *picture);
+    const QPoint at = rect.topLeft() - QPoint(margin, margin);
+    for (qsizetype k = 0; k < strips->size(); ++k)
+        painter->drawPixmap(at + QPoint(0, int(k) * stripRows), strips->at(k));
 }
 
 void StylePictures::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QList>
 #include <QPixmap>
 #include <QProxyStyle>
 
@@ -42,5 +43,5 @@ public:
 private:
     StylePictures();
     // Owned here, so the pictures go with the application.
-    mutable QCache<QByteArray, QPixmap> m_pictures;
+    mutable QCache<QByteArray, QList<QPixmap>> m_pictures;
 };
