@@ -5,7 +5,11 @@
 // For each paced rate it prints the CPU time of this process per received
 // frame; unpaced it prints the frames per second, checks that the lists and
 // the grid hold exactly what the lines dictate, and in every case how late the
-// event loop served a posted event (a user's click) and the 200 ms tick.
+// event loop served a posted event (a user's click) and the window's own
+// 200 ms indicator tick. The clicks are posted by a thread of the benchmark
+// twenty times a second, whose wake-ups would be counted with the program's:
+// a paced rate is run twice, once for the CPU time without them and once for
+// the click wait.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_e2e [capture] [seconds per rate] [only this rate | unpaced]
 //
@@ -181,7 +185,7 @@ struct Run
 QString g_sim;
 QString g_capture;
 
-Run runOnce(int rate, qint64 count, double seconds, bool check)
+Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
 {
     Run result;
     QTemporaryDir dir;
@@ -219,14 +223,16 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
     form.connect->click();
     runUntil([&] { return dialogs.messages > 0; }, 5000);
 
-    // The indicator tick's lateness, seen from a timer of the same period.
+    // The indicator tick's lateness: the longest gap between two of its
+    // runs while measuring.
     qint64 lastTick = -1;
     qint64 worstTickGap = 0;
+    bool measuring = false;
     QElapsedTimer tickClock;
     tickClock.start();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
+    QObject::connect(form.Timer2, &QTimer::timeout, &form, [&] {
+        if (!measuring)
+            return;
         const qint64 now = tickClock.elapsed();
         if (lastTick >= 0)
             worstTickGap = std::max(worstTickGap, now - lastTick);
@@ -237,9 +243,10 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
     if (count == 0)
         runUntil({}, 500);
     LatencyProbe probe;
-    probe.start();
+    if (clicks)
+        probe.start();
     paintStats()->begin();
-    tick.start(200);
+    measuring = true;
     // Unpaced, every frame counts: only the greeting and the echo are left out.
     const qint64 linesBefore = count == 0 ? lines() : 2;
     const double cpuBefore = count == 0 ? cpuSeconds() : cpuAtConnect;
@@ -255,8 +262,9 @@ Run runOnce(int rate, qint64 count, double seconds, bool check)
     result.wall = double(measured.nsecsElapsed() + wallBeforeNs) / 1e9;
     result.frames = lines() - linesBefore;
     paintStats()->report(double(measured.nsecsElapsed()) / 1e9);
-    tick.stop();
-    probe.stop();
+    measuring = false;
+    if (clicks)
+        probe.stop();
     result.clickMs = probe.worstMs();
     result.tickLateMs = double(std::max<qint64>(0, worstTickGap - 200));
 
@@ -342,16 +350,17 @@ int main(int argc, char** argv)
     if (argc > 3)
         rates = onlyUnpaced ? QList<int>() : QList<int>{std::atoi(argv[3])};
     for (int rate : rates) {
-        const Run r = runOnce(rate, 0, seconds, false);
+        const Run r = runOnce(rate, 0, seconds, false, false);
+        const Run clicked = runOnce(rate, 0, seconds, false, true);
         std::printf("%-10d %9lld %10.0f %9.1f us %9.1f ms %9.1f ms\n", rate, static_cast<long long>(r.frames),
-                    double(r.frames) / r.wall, r.frames ? r.cpu / double(r.frames) * 1e6 : 0.0, r.clickMs,
-                    r.tickLateMs);
-        status |= r.ok ? 0 : 1;
+                    double(r.frames) / r.wall, r.frames ? r.cpu / double(r.frames) * 1e6 : 0.0, clicked.clickMs,
+                    std::max(r.tickLateMs, clicked.tickLateMs));
+        status |= r.ok && clicked.ok ? 0 : 1;
     }
     if (argc > 3 && !onlyUnpaced)
         return status;
     const qint64 flood = 200000;
-    const Run r = runOnce(0, flood, 120, true);
+    const Run r = runOnce(0, flood, 120, true, true);
     std::printf("%-10s %9lld %10.0f %9.1f us %9.1f ms %9.1f ms  %s\n", "unpaced", static_cast<long long>(r.frames),
                 double(r.frames) / r.wall, r.frames ? r.cpu / double(r.frames) * 1e6 : 0.0, r.clickMs, r.tickLateMs,
                 r.ok ? "lists and grid as the lines dictate" : "LINES LOST");
