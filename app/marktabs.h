@@ -19,7 +19,12 @@ public:
     using QTabBar::QTabBar;
 
     // Only these tabs ever show a mark; the others keep their plain width.
-    void setMarked(int index) { m_marked.insert(index); }
+    void setMarked(int index)
+    {
+        m_marked.insert(index);
+        m_hints.clear();
+        m_minimumHints.clear();
+    }
 
     static const QStringList& marks()
     {
@@ -31,16 +36,74 @@ public:
 protected:
     // The bar's minimum size hint asks this one (with the caption it would
     // elide to), so the minimum is widened too, once.
-    QSize tabSizeHint(int index) const override { return widened(index, QTabBar::tabSizeHint(index)); }
+    //
+    // A new caption makes the bar ask both hints of every tab two or three
+    // times, and each answer shapes the caption's text anew: the answers are
+    // kept per look of the tab.
+    QSize tabSizeHint(int index) const override
+    {
+        if (m_measuringMinimum)
+            return widened(index, QTabBar::tabSizeHint(index));
+        return remembered(m_hints, index, [&] { return widened(index, QTabBar::tabSizeHint(index)); });
+    }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return remembered(m_minimumHints, index, [&] {
+            m_measuringMinimum = true;
+            const QSize size = QTabBar::minimumTabSizeHint(index);
+            m_measuringMinimum = false;
+            return size;
+        });
+    }
 
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
             m_textWidths.clear();
+            m_hints.clear();
+            m_minimumHints.clear();
+        }
         QTabBar::changeEvent(event);
     }
 
 private:
+    // Everything of a tab that its size hint depends on, but the font and
+    // the style, whose changes forget all hints.
+    QString lookKey(int index) const
+    {
+        const QWidget* left = tabButton(index, QTabBar::LeftSide);
+        const QWidget* right = tabButton(index, QTabBar::RightSide);
+        return QStringLiteral("%1|%2|%3|%4|%5x%6|%7|%8|%9|%10x%11|%12x%13|")
+                   .arg(index)
+                   .arg(count())
+                   .arg(index == currentIndex())
+                   .arg(isTabEnabled(index))
+                   .arg(iconSize().width())
+                   .arg(iconSize().height())
+                   .arg(int(shape()))
+                   .arg(documentMode())
+                   .arg(tabIcon(index).cacheKey())
+                   .arg(left ? left->width() : -1)
+                   .arg(left ? left->height() : -1)
+                   .arg(right ? right->width() : -1)
+                   .arg(right ? right->height() : -1)
+               + tabText(index);
+    }
+
+    template <typename Measure>
+    QSize remembered(QHash<QString, QSize>& hints, int index, Measure measure) const
+    {
+        const QString key = lookKey(index);
+        auto it = hints.constFind(key);
+        if (it == hints.cend()) {
+            // Old looks are few (a caption per mark), but never let them pile up.
+            if (hints.size() > 256)
+                hints.clear();
+            it = hints.insert(key, measure());
+        }
+        return *it;
+    }
+
     QSize widened(int index, QSize size) const
     {
         if (!m_marked.contains(index))
@@ -75,6 +138,9 @@ private:
     }
 
     mutable QHash<QString, int> m_textWidths;
+    mutable QHash<QString, QSize> m_hints;
+    mutable QHash<QString, QSize> m_minimumHints;
+    mutable bool m_measuringMinimum = false;
     QSet<int> m_marked;
 };
 
