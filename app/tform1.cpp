@@ -162,7 +162,12 @@ void TForm1::wireEvents()
         if (!heldByLogin([this] { Button3Click(); }))
             Button3Click();
     }));
-    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
+    // The tick wakes the program anyway: lines gathered by the link so far
+    // are handled first, and their changes painted with the tick's.
+    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
+        Serial->takeWaiting();
+        Timer2Timer();
+    }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
     // The composer: every change of the command line parses it; every real
@@ -334,12 +339,21 @@ bool TForm1::event(QEvent* event)
         const qint64 since = m_paintClock.isValid() ? m_paintClock.elapsed() : kPaintIntervalMs;
         if (since < kPaintIntervalMs) {
             if (!m_paintTimer->isActive())
-                m_paintTimer->start(int(kPaintIntervalMs - since));
+                m_paintTimer->start(int(2 * kPaintIntervalMs - since));
             return true;
         }
+        m_paintTimer->stop();
         m_paintClock.start();
     }
     return QWidget::event(event);
+}
+
+void TForm1::paintDeferred()
+{
+    m_paintTimer->stop();
+    m_paintClock.start();
+    QEvent request(QEvent::UpdateRequest);
+    QWidget::event(&request);
 }
 
 void TForm1::FormResize()

@@ -179,10 +179,13 @@ private:
     bool m_quietSelection = false;
     // Repaints of the window at most once per kPaintIntervalMs: a busy bus
     // changes the lists and labels for every line; 25 repaints a second
-    // keep the window live without painting what nobody can see.
+    // keep the window live without painting what nobody can see. A repaint
+    // asked for sooner waits for the next wake-up of the program after the
+    // interval, or at most two intervals after the last repaint.
     static constexpr int kPaintIntervalMs = 40;
     QElapsedTimer m_paintClock;
     QTimer* m_paintTimer = nullptr;
+    void paintDeferred();
     QString m_openDialogFile;
     QString m_saveDialogFile;
     // A list loaded from a file with a byte-order mark is saved with it.

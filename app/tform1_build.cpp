@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QAbstractEventDispatcher>
 
 namespace {
 
@@ -614,9 +615,14 @@ void TForm1::buildTimers()
     m_paintTimer = new QTimer(this);
     m_paintTimer->setSingleShot(true);
     m_paintTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_paintTimer, &QTimer::timeout, this, [this] {
-        m_paintClock.start();
-        QEvent request(QEvent::UpdateRequest);
-        QWidget::event(&request);
-    });
+    QObject::connect(m_paintTimer, &QTimer::timeout, this, [this] { paintDeferred(); });
+    // A deferred repaint is done by the first wake-up of the event loop that
+    // finds it due (the link's next read, the tick, an input event); its own
+    // timer wakes the loop only when none came.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_paintTimer->isActive() && m_paintClock.elapsed() >= kPaintIntervalMs)
+                paintDeferred();
+        });
+    }
 }

@@ -4,8 +4,11 @@
 
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <QMetaObject>
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
 
 #include "usererror.h"
 
@@ -93,6 +96,19 @@ void SerialLink::gatherNextNotifications(qsizetype bytes)
     m_readNotifier->setEnabled(false);
     m_resumeTimer.start(restMs);
     m_restedMs = restMs;
+}
+
+void SerialLink::takeWaiting()
+{
+    if (!m_port.isOpen())
+        return;
+    int waiting = 0;
+    if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) != 0 || waiting <= 0)
+        return;
+    // Reads the terminal into the port's buffer and announces it: the
+    // notification's handler runs as for any other and rests again.
+    if (!m_port.waitForReadyRead(0) && m_port.error() == QSerialPort::TimeoutError)
+        m_port.clearError();
 }
 
 void SerialLink::resumeNotifications()

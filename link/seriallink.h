@@ -22,9 +22,10 @@ class SerialLink : public QObject
     Q_OBJECT
 public:
     static constexpr int kBatchBudgetMs = 4;
-    static constexpr int kGatherMs = 50;
-    // A quarter of the 4 KiB the kernel keeps for a terminal's input.
-    static constexpr double kGatherBytes = 1024;
+    static constexpr int kGatherMs = 100;
+    // Half the 4 KiB the kernel's line discipline keeps for a terminal's
+    // input (the driver's own buffers behind it hold many times more).
+    static constexpr double kGatherBytes = 2048;
 
     explicit SerialLink(QObject* parent = nullptr);
 
@@ -54,6 +55,13 @@ public:
     }
     // Complete non-empty lines handed out since the program started.
     qint64 linesRead() const { return m_linesRead; }
+
+    // For a wake-up of the program that happens anyway (a timer's tick):
+    // the bytes waiting in the terminal (behind a resting notifier, or not
+    // yet announced) are read and their lines handled now, and a rest starts
+    // over, so that the next read does not need a wake-up of its own so soon
+    // after.
+    void takeWaiting();
 
 signals:
     void rxData();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -40,6 +41,7 @@ private slots:
     void canError();
     void linesOfOneBurstAreHandledOneByOne();
     void linesWaitWhileTheBoxIsOpen();
+    void tickTakesTheWaitingLines();
     void unwritableSettingsDoNotSpoilTheConnection();
     void adapterUnpluggedAndBack();
     void send_data();
@@ -245,6 +247,30 @@ void TestConnection::linesOfOneBurstAreHandledOneByOne()
     // The unfinished third greeting is answered once its line end arrives.
     rig.adapter.sendRaw(" Tool\r\n");
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 3);
+}
+
+void TestConnection::tickTakesTheWaitingLines()
+{
+    // The indicator tick wakes the program anyway: lines that wait in the
+    // terminal are handled in the same wake-up, before the tick's marks.
+    Rig rig;
+    QVERIFY(rig.openSilently());
+    rig.form->listen->setChecked(true);
+    QTest::qWait(50);
+    const QStringList lines{"0x100 1 0x01", "0x200 2 0x02 0x03", "0x300 1 0x04"};
+    QByteArray burst;
+    for (const QString& line : lines)
+        burst += line.toLatin1() + "\r\n";
+    rig.adapter.sendRaw(burst);
+    // Let the terminal take the bytes without a pass of the event loop.
+    QThread::msleep(50);
+    QCOMPARE(rig.form->prmsgsModel->count(), 0);
+    QVERIFY(QMetaObject::invokeMethod(rig.form->Timer2, "timeout"));
+    QCOMPARE(rig.form->prmsgsModel->lines(), lines);
+    // The tick's own work ran after the lines: the marks are its own.
+    QCOMPARE(rig.form->Label5->text(), QStringLiteral("○"));
+    QCOMPARE(rig.form->PageControl1->tabText(rig.form->PageControl1->indexOf(rig.form->messagelisttab)),
+             QStringLiteral("Message List ○"));
 }
 
 void TestConnection::linesWaitWhileTheBoxIsOpen()

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,6 +30,8 @@ private slots:
     void marksKeepTheTabsInPlace();
     void activityMarkDrawnAsPlainLabel();
     void tabsAndGroupBoxDrawnAsTheStyleDraws();
+    void changesReachTheScreen_data();
+    void changesReachTheScreen();
 };
 
 namespace {
@@ -165,6 +168,58 @@ void TestIndicators::menuItemsAcrossDisconnect()
     QTRY_VERIFY_WITH_TIMEOUT(!form.delid->isEnabled() && !form.delselmsg->isEnabled() && !form.delprtmsg->isEnabled()
                                  && !form.autoaddids->isChecked(),
                              2500);
+}
+
+void TestIndicators::changesReachTheScreen_data()
+{
+    QTest::addColumn<int>("spacingMs");  // between changes; 0: a single change
+
+    // Repaints are spaced: a change right after one waits, and must still be
+    // painted when nothing else wakes the program; a stream of changes
+    // quicker than the spacing must not hold the repaints off.
+    QTest::newRow("one change right after a repaint") << 0;
+    QTest::newRow("a change every 5 ms") << 5;
+    QTest::newRow("a change every 30 ms") << 30;
+}
+
+void TestIndicators::changesReachTheScreen()
+{
+    QFETCH(int, spacingMs);
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.Timer2->stop();
+    form.Timer->stop();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLabel* status = form.Statusbar;
+    // What the window's backing store holds at the status line, against
+    // the line drawn anew.
+    auto onScreen = [&] {
+        const QRect area(status->mapTo(&form, QPoint(0, 0)), status->size());
+        return form.screen()->grabWindow(form.winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    auto drawn = [&] { return status->grab().toImage().convertToFormat(onScreen().format()); };
+
+    status->setText(QStringLiteral("before"));
+    QTRY_VERIFY(onScreen() == drawn());
+    const QImage before = onScreen();
+    if (spacingMs == 0) {
+        // Paint something else, then change at once, and only wait.
+        form.cell->setText(QStringLiteral("5"));
+        form.repaint();
+        status->setText(QStringLiteral("after"));
+        QTRY_VERIFY(onScreen() == drawn());
+        return;
+    }
+    int n = 0;
+    QTimer stream;
+    QObject::connect(&stream, &QTimer::timeout, status, [&] { status->setText(QString::number(++n)); });
+    stream.start(spacingMs);
+    QTRY_VERIFY(onScreen() != before);
+    QVERIFY(stream.isActive());
+    stream.stop();
+    QTRY_VERIFY(onScreen() == drawn());
 }
 
 QTEST_MAIN(TestIndicators)
