@@ -1,6 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStyleOptionTab>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -22,8 +28,7 @@ public:
     void setMarked(int index)
     {
         m_marked.insert(index);
-        m_hints.clear();
-        m_minimumHints.clear();
+        forgetLooks();
     }
 
     static const QStringList& marks()
@@ -44,11 +49,11 @@ protected:
     {
         if (m_measuringMinimum)
             return widened(index, QTabBar::tabSizeHint(index));
-        return remembered(m_hints, index, [&] { return widened(index, QTabBar::tabSizeHint(index)); });
+        return remembered(m_hints, sizeLook(index), [&] { return widened(index, QTabBar::tabSizeHint(index)); });
     }
     QSize minimumTabSizeHint(int index) const override
     {
-        return remembered(m_minimumHints, index, [&] {
+        return remembered(m_minimumHints, sizeLook(index), [&] {
             m_measuringMinimum = true;
             const QSize size = QTabBar::minimumTabSizeHint(index);
             m_measuringMinimum = false;
@@ -56,50 +61,92 @@ protected:
         });
     }
 
+    // The base shapes the caption's text for every option it makes (to hide
+    // a mnemonic's '&'), and the bar makes every tab's option several times
+    // per new caption and per repaint (to lay out, to place the scroll
+    // buttons, to paint): the options are kept per look too. While the
+    // pointer is over the bar or a button is held, the base answers: the
+    // hovered and pressed tab are known to it alone.
+    void initStyleOption(QStyleOptionTab* option, int index) const override
+    {
+        if (m_measuringMinimum || index < 0 || index >= count() || underMouse()
+            || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QTabBar::initStyleOption(option, index);
+            return;
+        }
+        *option = remembered(m_options, optionLook(index), [&] {
+            QStyleOptionTab made;
+            QTabBar::initStyleOption(&made, index);
+            return made;
+        });
+    }
+
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            m_textWidths.clear();
-            m_hints.clear();
-            m_minimumHints.clear();
-        }
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forgetLooks();
         QTabBar::changeEvent(event);
     }
 
 private:
+    // What a tab's size hint or style option is made of, as far as the bar
+    // shows it: the caption and a row of numbers.
+    struct Look
+    {
+        QString text;
+        std::array<qint64, 26> facts{};
+        friend bool operator==(const Look&, const Look&) = default;
+        friend size_t qHash(const Look& look, size_t seed = 0)
+        {
+            return qHashMulti(seed, look.text, qHashRange(look.facts.begin(), look.facts.end()));
+        }
+    };
+
     // Everything of a tab that its size hint depends on, but the font and
     // the style, whose changes forget all hints.
-    QString lookKey(int index) const
+    Look sizeLook(int index) const
     {
         const QWidget* left = tabButton(index, QTabBar::LeftSide);
         const QWidget* right = tabButton(index, QTabBar::RightSide);
-        return QStringLiteral("%1|%2|%3|%4|%5x%6|%7|%8|%9|%10x%11|%12x%13|")
-                   .arg(index)
-                   .arg(count())
-                   .arg(index == currentIndex())
-                   .arg(isTabEnabled(index))
-                   .arg(iconSize().width())
-                   .arg(iconSize().height())
-                   .arg(int(shape()))
-                   .arg(documentMode())
-                   .arg(tabIcon(index).cacheKey())
-                   .arg(left ? left->width() : -1)
-                   .arg(left ? left->height() : -1)
-                   .arg(right ? right->width() : -1)
-                   .arg(right ? right->height() : -1)
-               + tabText(index);
+        return Look{tabText(index),
+                    {index, count(), index == currentIndex(), isTabEnabled(index), iconSize().width(),
+                     iconSize().height(), int(shape()), documentMode(), tabIcon(index).cacheKey(),
+                     left ? left->width() : -1, left ? left->height() : -1, right ? right->width() : -1,
+                     right ? right->height() : -1}};
     }
 
-    template <typename Measure>
-    QSize remembered(QHash<QString, QSize>& hints, int index, Measure measure) const
+    // And what its style option depends on besides: where the tab and the
+    // row of tabs lie, and the bar's states.
+    Look optionLook(int index) const
     {
-        const QString key = lookKey(index);
-        auto it = hints.constFind(key);
-        if (it == hints.cend()) {
+        Look look = sizeLook(index);
+        const QRect rect = tabRect(index);
+        const qint64 more[] = {rect.x(),
+                               rect.y(),
+                               rect.width(),
+                               rect.height(),
+                               tabRect(0).x(),
+                               width(),
+                               height(),
+                               hasFocus(),
+                               isActiveWindow(),
+                               isEnabled(),
+                               window()->testAttribute(Qt::WA_KeyboardFocusChange),
+                               qint64(palette().cacheKey()),
+                               tabTextColor(index).rgba()};
+        std::copy(std::begin(more), std::end(more), look.facts.begin() + 13);
+        return look;
+    }
+
+    template <typename Value, typename Measure>
+    Value remembered(QHash<Look, Value>& kept, const Look& look, Measure measure) const
+    {
+        auto it = kept.constFind(look);
+        if (it == kept.cend()) {
             // Old looks are few (a caption per mark), but never let them pile up.
-            if (hints.size() > 256)
-                hints.clear();
-            it = hints.insert(key, measure());
+            if (kept.size() > 256)
+                kept.clear();
+            it = kept.insert(look, measure());
         }
         return *it;
     }
@@ -137,9 +184,18 @@ private:
         return *it;
     }
 
+    void forgetLooks()
+    {
+        m_textWidths.clear();
+        m_hints.clear();
+        m_minimumHints.clear();
+        m_options.clear();
+    }
+
     mutable QHash<QString, int> m_textWidths;
-    mutable QHash<QString, QSize> m_hints;
-    mutable QHash<QString, QSize> m_minimumHints;
+    mutable QHash<Look, QSize> m_hints;
+    mutable QHash<Look, QSize> m_minimumHints;
+    mutable QHash<Look, QStyleOptionTab> m_options;
     mutable bool m_measuringMinimum = false;
     QSet<int> m_marked;
 };

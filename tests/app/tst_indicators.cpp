@@ -5,6 +5,7 @@
 #include "imagecompare.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
+#include "marktabs.h"
 #include "receivepipeline.h"
 #include "stylepictures.h"
 #include "windowrig.h"
@@ -297,18 +298,19 @@ void TestIndicators::activityMarkDrawnAsPlainLabel()
 
 void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
 {
-    // Tabs and the group box are drawn from kept pictures: after each new
-    // caption, current tab or state they must look as the style draws them.
-    QTabBar pictured;
+    // Tabs and the group box are drawn from kept pictures, and the marked
+    // tabs' bar keeps its tabs' options and size hints: after each new
+    // caption, current tab, width or state they must look as a plain bar
+    // drawn by the style.
+    MarkTabBar pictured;
     QTabBar drawn;
     QGroupBox picturedBox(QStringLiteral("IDs:"));
     QGroupBox drawnBox(QStringLiteral("IDs:"));
     StylePictures::applyTo(&pictured);
     StylePictures::applyTo(&picturedBox);
-    for (QTabBar* bar : {&pictured, &drawn}) {
+    for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
         for (const char* caption : {"Connection ○", "Message List", "Values Monitor", "Run List"})
             bar->addTab(QString::fromUtf8(caption));
-        bar->resize(500, 26);
     }
     const struct
     {
@@ -317,14 +319,22 @@ void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
         const char* caption;
         int current;
         bool enabled;
+        int width;
     } steps[] = {
-        {"start", 1, "Message List", 0, true},        {"mark", 1, "Message List ◐", 0, true},
-        {"next mark", 1, "Message List ◓", 0, true},  {"mark back", 1, "Message List ◐", 0, true},
-        {"other current", 2, "Values Monitor ◑", 2, true}, {"first again", 0, "Connection ❌", 0, true},
-        {"disabled", 3, "Run List", 0, false},
+        {"start", 1, "Message List", 0, true, 500},
+        {"mark", 1, "Message List ◐", 0, true, 500},
+        {"next mark", 1, "Message List ◓", 0, true, 500},
+        {"mark back", 1, "Message List ◐", 0, true, 500},
+        {"other current", 2, "Values Monitor ◑", 2, true, 500},
+        {"first again", 0, "Connection ❌", 0, true, 500},
+        {"too narrow, scrolled to the last tab", 3, "Run List", 3, true, 260},
+        {"scrolled back", 0, "Connection ○", 0, true, 260},
+        {"wide again", 1, "Message List ◓", 1, true, 500},
+        {"disabled", 3, "Run List", 0, false, 500},
     };
     for (const auto& step : steps) {
-        for (QTabBar* bar : {&pictured, &drawn}) {
+        for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
+            bar->resize(step.width, 26);
             bar->setTabText(step.tab, QString::fromUtf8(step.caption));
             bar->setCurrentIndex(step.current);
             bar->setEnabled(step.enabled);
