@@ -61,7 +61,7 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     const QString id = line.left(5);
     GridModel& grid = *v.grid;
 
-    // 6.1 - 6.5: the monitor's own filters. The row is looked up once: the
+    // The monitor's own filters. The row is looked up once: the
     // filters change nothing.
     int target = grid.findRow(id);
     if (s.onlyexists && target < 0)
@@ -71,7 +71,7 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     if (s.strongfilter && v.idlistfilter->contains(id))
         return;
 
-    // 6.6: the identifier's row, or a new one under the titles.
+    // The identifier's row, or a new one under the titles.
     if (target < 0) {
         grid.insertTopRow();
         target = 1;
@@ -88,18 +88,18 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     QString note2;
     bool note2Changes = false;
     grid.editRow(target, [&](QStringList& row) {
-        // 6.7 change marker, 6.8 caption, 6.9 identifier.
+        // Change marker, caption, identifier.
         const QString glyph = m_hooks.spinnerGlyph();
         const bool differs = trimBlanks(grid.joinedCells(target, 0, 9)) != trimmedLine;
         row[kMarkerColumn] = differs ? glyph : QStringLiteral(" ");
         m_hooks.valueMonitorCaption(glyph);
         row[0] = id;
 
-        // 6.10 the text of the row the user is on, before the new bytes.
+        // The text of the row the user is on, before the new bytes.
         const int current = m_hooks.currentGridRow();
         const QString currentRow = current > 0 ? grid.joinedCells(current, 0, 9) : QString();
 
-        // 6.11 data cells, as far as the line reaches.
+        // Data cells, as far as the line reaches.
         const qsizetype length = line.size();
         if (length > 6)
             row[1] = line.mid(6, 1);
@@ -107,7 +107,7 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
             if (length > 5 * k + 6)
                 row[k + 1] = line.mid(5 * k + 3, 4);
 
-        // 6.12 note 2 follows the frame's exact content.
+        // Note 2 follows the frame's exact content.
         note2Changes = trimmedLine != trimBlanks(currentRow);
         if (note2Changes)
             row[kNote2Column].clear();
@@ -118,35 +118,35 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
             grid.setCell(target, kNote2Column, note2);
     }
 
-    // 6.13
+    // New identifiers join the ID list.
     if (s.addids && !v.idlist->contains(id))
         v.idlist->append(id);
 }
 
 void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
 {
-    // 7.1 a known line ends the branch. Until 7.3 the filter list does not
-    // change and the line is either unchanged or empty, so one look-up
-    // serves both steps.
+    // A known line ends the branch. Until the line joins the filter list
+    // that list does not change and the line is either unchanged or empty,
+    // so one look-up serves both questions.
     const bool known = (s.filterit || s.checkaddtofilter) && v.filters->contains(msg);
     if (s.filterit && known)
         return;
-    // 7.2 - 7.4; the identifier always comes from the line as it now stands.
+    // The identifier always comes from the line as it now stands.
     if (s.strongfilter && v.idlistfilter->contains(msg.left(5)))
         msg.clear();
     if (s.checkaddtofilter && !msg.isEmpty() && !known)
         v.filters->append(msg);
     if (s.onlystrong && !v.idlistfilter->contains(msg.left(5)))
         msg.clear();
-    // 7.5
+    // New identifiers join the ID list.
     if (s.addids && !msg.isEmpty()) {
         const QString id = msg.left(5);
         if (!v.idlist->contains(id))
             v.idlist->append(id);
     }
-    // 7.6
+    // The green dot.
     m_hooks.showReadingStatus();
-    // 7.7
+    // The list, unless the line repeats the last one and repeats are hidden.
     if (!msg.isEmpty()) {
         if (!s.dontrepeat || msg != m_lastmsg) {
             v.prmsgs->append(msg);
@@ -154,7 +154,7 @@ void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
         }
         m_lastmsg = msg;
     }
-    // 7.8
+    // Follow the newest line.
     if (s.scrollcheck)
         m_hooks.scrollToNewest();
 }
