@@ -34,20 +34,25 @@ void GridModel::setCell(int gridRow, int column, const QString& text)
 
 QString GridModel::joinedCells(int gridRow, int first, int last) const
 {
+    QString out;
+    appendJoinedCells(out, gridRow, first, last);
+    return out;
+}
+
+void GridModel::appendJoinedCells(QString& out, int gridRow, int first, int last) const
+{
     if (gridRow < 0 || gridRow > m_rows.size())
-        return {};
+        return;
     const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
-    qsizetype size = last - first;
+    qsizetype size = out.size() + last - first;
     for (int c = first; c <= last; ++c)
         size += r.at(c).size();
-    QString out;
     out.reserve(size);
     for (int c = first; c <= last; ++c) {
         if (c > first)
             out += QLatin1Char(' ');
         out += r.at(c);
     }
-    return out;
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const

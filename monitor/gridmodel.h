@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <type_traits>
+
 // The value monitor grid. Grid rows count as the window shows them: row 0 is
 // the titles row (the horizontal header), rows 1.. are the data rows (model
 // rows 0..). The grid always offers at least kMinColumns columns, because
@@ -33,6 +35,8 @@ public:
     void setCell(int gridRow, int column, const QString& text);
     // The cells first..last of a grid row joined by single spaces.
     QString joinedCells(int gridRow, int first, int last) const;
+    // The same, appended to `out` (a caller's buffer, kept between calls).
+    void appendJoinedCells(QString& out, int gridRow, int first, int last) const;
 
     // First grid row whose column 0 equals the text without regard to case,
     // the titles row included; -1 when there is none.
@@ -40,16 +44,23 @@ public:
     // A new empty data row directly under the titles: grid row 1.
     void insertTopRow();
 
-    // Writes several cells of one grid row and tells the views once.
+    // Writes several cells of one grid row and tells the views once. An
+    // edit that returns whether it changed anything spares the views the
+    // news when it did not.
     template <typename F>
     void editRow(int gridRow, F&& edit)
     {
         QStringList& row = gridRow == 0 ? m_header : m_rows[gridRow - 1];
         const QString oldKey = row.at(0);
-        edit(row);
+        bool changed = true;
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, QStringList&>, bool>)
+            changed = edit(row);
+        else
+            edit(row);
         if (row.at(0) != oldKey)
             keyChanged(gridRow, oldKey);
-        rowChanged(gridRow);
+        if (changed)
+            rowChanged(gridRow);
     }
 
     // Replaces titles and rows; short rows are padded to the column count.

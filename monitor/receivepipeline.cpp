@@ -19,6 +19,17 @@ ReceivePipeline::ReceivePipeline(const PipelineModels& models, PipelineHooks hoo
 {
 }
 
+QStringView ReceivePipeline::trimBlanks(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first);
+}
+
 QString ReceivePipeline::trimBlanks(const QString& text)
 {
     qsizetype first = 0;
@@ -87,30 +98,49 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     const QString trimmedLine = trimBlanks(line);
     QString note2;
     bool note2Changes = false;
+    // Whether the grid row's first ten cells, joined, are the trimmed line.
+    auto rowReads = [&](int gridRow) {
+        m_rowText.resize(0);
+        if (gridRow > 0)
+            grid.appendJoinedCells(m_rowText, gridRow, 0, 9);
+        return trimBlanks(QStringView(m_rowText)) == QStringView(trimmedLine);
+    };
     grid.editRow(target, [&](QStringList& row) {
+        // A busy bus repeats most frames as they were: a cell is written,
+        // and the views told, only when it changes.
+        bool changed = false;
+        auto put = [&](int column, QStringView text) {
+            if (row.at(column) != text) {
+                row[column] = text.toString();
+                changed = true;
+            }
+        };
         // Change marker, caption, identifier.
         const QString glyph = m_hooks.spinnerGlyph();
-        const bool differs = trimBlanks(grid.joinedCells(target, 0, 9)) != trimmedLine;
-        row[kMarkerColumn] = differs ? glyph : QStringLiteral(" ");
+        const bool differs = !rowReads(target);
+        put(kMarkerColumn, differs ? QStringView(glyph) : QStringView(u" "));
         m_hooks.valueMonitorCaption(glyph);
-        row[0] = id;
+        put(0, id);
 
         // The text of the row the user is on, before the new bytes.
         const int current = m_hooks.currentGridRow();
-        const QString currentRow = current > 0 ? grid.joinedCells(current, 0, 9) : QString();
+        note2Changes = !rowReads(current);
 
         // Data cells, as far as the line reaches.
-        const qsizetype length = line.size();
+        const QStringView text(line);
+        const qsizetype length = text.size();
         if (length > 6)
-            row[1] = line.mid(6, 1);
+            put(1, text.mid(6, 1));
         for (int k = 1; k <= 8; ++k)
             if (length > 5 * k + 6)
-                row[k + 1] = line.mid(5 * k + 3, 4);
+                put(k + 1, text.mid(5 * k + 3, 4));
 
         // Note 2 follows the frame's exact content.
-        note2Changes = trimmedLine != trimBlanks(currentRow);
-        if (note2Changes)
+        if (note2Changes && !row.at(kNote2Column).isEmpty()) {
             row[kNote2Column].clear();
+            changed = true;
+        }
+        return changed;
     });
     if (note2Changes) {
         note2 = annotation(int(AnnotationStore::Kind::MessageNote), trimmedLine);

@@ -62,6 +62,7 @@ public:
     // Removes leading and trailing characters up to the space (control
     // characters and blanks).
     static QString trimBlanks(const QString& text);
+    static QStringView trimBlanks(QStringView text);
 
 private:
     void valueMonitor(const QString& line, const PipelineSettings& s);
@@ -71,5 +72,8 @@ private:
     PipelineModels v;
     PipelineHooks m_hooks;
     QString m_lastmsg;
+    // Joined cells of a grid row, for comparing with a line: kept between
+    // lines, so comparing allocates nothing.
+    QString m_rowText;
     QSet<QString> m_reportedFailures;
 };
