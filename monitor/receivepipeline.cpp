@@ -32,13 +32,9 @@ QStringView ReceivePipeline::trimBlanks(QStringView text)
 
 QString ReceivePipeline::trimBlanks(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return first == 0 && last == text.size() ? text : text.mid(first, last - first);
+    // Nothing to trim: the same text, shared.
+    const QStringView trimmed = trimBlanks(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 void ReceivePipeline::handleLine(const QString& line, const PipelineSettings& settings)
