@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "stylepictures.h"
 
@@ -22,7 +23,15 @@
 class MarkTabBar : public QTabBar
 {
 public:
-    using QTabBar::QTabBar;
+    explicit MarkTabBar(QWidget* parent = nullptr) : QTabBar(parent)
+    {
+        // The captions' marks change several times a second: the tabs, and
+        // the scroll buttons repainted with them, are drawn from pictures
+        // of the style's drawing.
+        StylePictures::applyTo(this);
+        for (QWidget* button : findChildren<QToolButton*>())
+            StylePictures::applyTo(button);
+    }
 
     // Only these tabs ever show a mark; the others keep their plain width.
     void setMarked(int index)
@@ -206,9 +215,6 @@ public:
     explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent), m_bar(new MarkTabBar(this))
     {
         setTabBar(m_bar);
-        // The captions' marks change several times a second: the tabs are
-        // drawn from pictures of the style's drawing.
-        StylePictures::applyTo(m_bar);
         // A bar that paints its own background lets a new caption repaint the
         // bar alone, not the frame of the whole tab widget beneath it.
         m_bar->setAutoFillBackground(true);

@@ -39,6 +39,18 @@ QByteArray scrollBarKey(const QStyle* style, const QStyleOptionSlider& option, c
     return key;
 }
 
+QByteArray toolButtonKey(const QStyleOptionToolButton& option, const QWidget* widget)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << quint8(QStyle::CC_ToolButton) << option.rect.size() << int(option.state) << int(option.subControls)
+        << int(option.activeSubControls) << int(option.features) << int(option.arrowType)
+        << int(option.toolButtonStyle) << option.text << option.font.key() << option.icon.cacheKey()
+        << option.iconSize << option.palette.cacheKey() << int(option.direction)
+        << (widget ? widget->font().key() : QString());
+    return key;
+}
+
 QByteArray groupBoxKey(const QStyleOptionGroupBox& option, const QWidget* widget)
 {
     QByteArray key;
@@ -129,6 +141,15 @@ void StylePictures::drawComplexControl(ComplexControl control, const QStyleOptio
         QStyleOptionSlider atOrigin = *bar;
         atOrigin.rect.moveTopLeft(QPoint(0, 0));
         drawPicture(painter, option->rect, 0, scrollBarKey(this, atOrigin, widget), [&](QPainter* drawing) {
+            QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
+        });
+        return;
+    }
+    if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        button && control == CC_ToolButton) {
+        QStyleOptionToolButton atOrigin = *button;
+        atOrigin.rect.moveTopLeft(QPoint(0, 0));
+        drawPicture(painter, option->rect, 0, toolButtonKey(atOrigin, widget), [&](QPainter* drawing) {
             QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
         });
         return;

@@ -298,15 +298,14 @@ void TestIndicators::activityMarkDrawnAsPlainLabel()
 
 void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
 {
-    // Tabs and the group box are drawn from kept pictures, and the marked
-    // tabs' bar keeps its tabs' options and size hints: after each new
-    // caption, current tab, width or state they must look as a plain bar
-    // drawn by the style.
+    // Tabs, the bar's scroll buttons and the group box are drawn from kept
+    // pictures, and the marked tabs' bar keeps its tabs' options and size
+    // hints: after each new caption, current tab, width or state they must
+    // look as a plain bar drawn by the style.
     MarkTabBar pictured;
     QTabBar drawn;
     QGroupBox picturedBox(QStringLiteral("IDs:"));
     QGroupBox drawnBox(QStringLiteral("IDs:"));
-    StylePictures::applyTo(&pictured);
     StylePictures::applyTo(&picturedBox);
     for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
         for (const char* caption : {"Connection ○", "Message List", "Values Monitor", "Run List"})
