@@ -130,37 +130,44 @@ void StylePictures::drawPicture(QPainter* painter, const QRect& rect, int margin
         painter->drawPixmap(at + QPoint(0, int(k) * stripRows), strips->at(k));
 }
 
+namespace {
+
+// Draws the control through `style`'s picture of it: the option is moved to
+// the origin, so a picture serves the control wherever it lies.
+template <typename Option, typename Key>
+bool drawPictured(const StylePictures* style, QStyle::ComplexControl control, const QStyleOptionComplex* option,
+                  QPainter* painter, const QWidget* widget, Key key)
+{
+    const auto* typed = qstyleoption_cast<const Option*>(option);
+    if (!typed)
+        return false;
+    Option atOrigin = *typed;
+    atOrigin.rect.moveTopLeft(QPoint(0, 0));
+    style->drawPicture(painter, option->rect, 0, key(atOrigin), [&](QPainter* drawing) {
+        style->QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
+    });
+    return true;
+}
+
+} // namespace
+
 void StylePictures::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                        const QWidget* widget) const
 {
-    if (option->rect.isEmpty() || !painter->transform().isIdentity()) {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        return;
-    }
-    if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option); bar && control == CC_ScrollBar) {
-        QStyleOptionSlider atOrigin = *bar;
-        atOrigin.rect.moveTopLeft(QPoint(0, 0));
-        drawPicture(painter, option->rect, 0, scrollBarKey(this, atOrigin, widget), [&](QPainter* drawing) {
-            QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
-        });
-        return;
-    }
-    if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        button && control == CC_ToolButton) {
-        QStyleOptionToolButton atOrigin = *button;
-        atOrigin.rect.moveTopLeft(QPoint(0, 0));
-        drawPicture(painter, option->rect, 0, toolButtonKey(atOrigin, widget), [&](QPainter* drawing) {
-            QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
-        });
-        return;
-    }
-    if (const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option); box && control == CC_GroupBox) {
-        QStyleOptionGroupBox atOrigin = *box;
-        atOrigin.rect.moveTopLeft(QPoint(0, 0));
-        drawPicture(painter, option->rect, 0, groupBoxKey(atOrigin, widget), [&](QPainter* drawing) {
-            QProxyStyle::drawComplexControl(control, &atOrigin, drawing, widget);
-        });
-        return;
+    if (!option->rect.isEmpty() && painter->transform().isIdentity()) {
+        bool drawn = false;
+        if (control == CC_ScrollBar)
+            drawn = drawPictured<QStyleOptionSlider>(this, control, option, painter, widget, [&](const auto& o) {
+                return scrollBarKey(this, o, widget);
+            });
+        else if (control == CC_ToolButton)
+            drawn = drawPictured<QStyleOptionToolButton>(this, control, option, painter, widget,
+                                                         [&](const auto& o) { return toolButtonKey(o, widget); });
+        else if (control == CC_GroupBox)
+            drawn = drawPictured<QStyleOptionGroupBox>(this, control, option, painter, widget,
+                                                       [&](const auto& o) { return groupBoxKey(o, widget); });
+        if (drawn)
+            return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
