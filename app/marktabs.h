@@ -184,24 +184,15 @@ private:
         return size;
     }
 
-    // Asked for every tab whenever a caption changes: measured once per text.
-    int textWidth(const QString& text) const
-    {
-        auto it = m_textWidths.constFind(text);
-        if (it == m_textWidths.cend())
-            it = m_textWidths.insert(text, fontMetrics().size(Qt::TextShowMnemonic, text).width());
-        return *it;
-    }
+    int textWidth(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
 
     void forgetLooks()
     {
-        m_textWidths.clear();
         m_hints.clear();
         m_minimumHints.clear();
         m_options.clear();
     }
 
-    mutable QHash<QString, int> m_textWidths;
     mutable QHash<Look, QSize> m_hints;
     mutable QHash<Look, QSize> m_minimumHints;
     mutable QHash<Look, QStyleOptionTab> m_options;
