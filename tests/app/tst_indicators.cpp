@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -194,23 +193,17 @@ void TestIndicators::changesReachTheScreen()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QLabel* status = form.Statusbar;
-    // What the window's backing store holds at the status line, against
-    // the line drawn anew.
-    auto onScreen = [&] {
-        const QRect area(status->mapTo(&form, QPoint(0, 0)), status->size());
-        return form.screen()->grabWindow(form.winId(), area.x(), area.y(), area.width(), area.height()).toImage();
-    };
-    auto drawn = [&] { return status->grab().toImage().convertToFormat(onScreen().format()); };
+    auto onScreen = [&] { return shownOnScreen(status); };
 
     status->setText(QStringLiteral("before"));
-    QTRY_VERIFY(onScreen() == drawn());
+    QTRY_VERIFY(shownAsDrawnNow(status));
     const QImage before = onScreen();
     if (spacingMs == 0) {
         // Paint something else, then change at once, and only wait.
         form.cell->setText(QStringLiteral("5"));
         form.repaint();
         status->setText(QStringLiteral("after"));
-        QTRY_VERIFY(onScreen() == drawn());
+        QTRY_VERIFY(shownAsDrawnNow(status));
         return;
     }
     int n = 0;
@@ -220,7 +213,7 @@ void TestIndicators::changesReachTheScreen()
     QTRY_VERIFY(onScreen() != before);
     QVERIFY(stream.isActive());
     stream.stop();
-    QTRY_VERIFY(onScreen() == drawn());
+    QTRY_VERIFY(shownAsDrawnNow(status));
 }
 
 QTEST_MAIN(TestIndicators)

@@ -1,6 +1,7 @@
 // Received lines through the window: the message list, the filter list, the
 // ID list and the value monitor, with lines delivered over the pty.
 #include "gridmodel.h"
+#include "imagecompare.h"
 #include "linelistmodel.h"
 #include "seriallink.h"
 #include "windowrig.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QLabel>
 #include "linelistview.h"
-#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -189,18 +189,11 @@ void TestPipeline::grid()
     // of every change a line makes to the grid, and then show the grid as it
     // holds it.
     QTableView* view = rig.form->StringGrid1;
-    auto onScreen = [&] {
-        const QRect area(view->mapTo(rig.form.get(), QPoint(0, 0)), view->size());
-        return rig.form->screen()
-            ->grabWindow(rig.form->winId(), area.x(), area.y(), area.width(), area.height())
-            .toImage();
-    };
-    auto shownAsHeld = [&] { return onScreen() == view->grab().toImage().convertToFormat(onScreen().format()); };
     for (const QString& line : lines) {
         const qint64 before = rig.form->Serial->linesRead();
         rig.sendLines({line});
         QTRY_COMPARE(rig.form->Serial->linesRead(), before + 1);
-        QTRY_VERIFY2(shownAsHeld(), qPrintable(line));
+        QTRY_VERIFY2(shownAsDrawnNow(view), qPrintable(line));
     }
     QTRY_VERIFY(rig.form->Statusbar->text().startsWith(QLatin1String("MSGs:")));
     QTRY_COMPARE(rig.form->gridModel->gridRowCount(), int(rows.size()) + 1);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,4 +26,22 @@ inline int worstChannelDifference(const QImage& first, const QImage& second)
         }
     }
     return worst;
+}
+
+// What the window's backing store holds where the widget lies: what the
+// screen shows of it (the offscreen platform's screen grabs the store).
+inline QImage shownOnScreen(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return window->screen()
+        ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// Whether the screen shows the widget as it would be drawn now.
+inline bool shownAsDrawnNow(QWidget* widget)
+{
+    const QImage shown = shownOnScreen(widget);
+    return shown == widget->grab().toImage().convertToFormat(shown.format());
 }
