@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "usererror.h"
 
@@ -44,6 +45,7 @@ void SerialLink::close()
 {
     m_resumeTimer.stop();
     m_sinceNotification.invalidate();
+    m_beat.invalidate();
     m_restedMs = 0;
     if (m_port.isOpen())
         m_port.close();
@@ -70,20 +72,31 @@ void SerialLink::onReadyRead()
     gatherNextNotifications(bytes.size());
 }
 
-void SerialLink::gatherNextNotifications(qsizetype bytes)
+int SerialLink::restMs(qint64 sinceNs, qsizetype bytes, int restedMs, qint64 beatMs)
 {
-    const qint64 sinceNs = m_sinceNotification.isValid() ? m_sinceNotification.nsecsElapsed() : -1;
-    m_sinceNotification.start();
-    const qint64 soonNs = qint64(kGatherMs + m_restedMs) * 1000000;
-    m_restedMs = 0;
-    if (sinceNs < 0 || sinceNs >= soonNs || !m_port.isOpen())
-        return;
+    if (sinceNs < 0 || sinceNs >= qint64(kGatherMs + restedMs) * 1000000)
+        return 0;
     // Rest no longer than the system's receive buffer can hold at the
     // present rate: a real serial line has no flow control, and bytes that
     // find the buffer full are lost.
     const double bytesPerMs = double(bytes) * 1e6 / double(std::max<qint64>(sinceNs, 1));
-    const int restMs = bytesPerMs <= 0 ? kGatherMs : std::min(kGatherMs, int(kGatherBytes / bytesPerMs));
-    if (restMs < 2)
+    const int fullMs = bytesPerMs <= 0 ? INT_MAX : int(kGatherBytes / bytesPerMs);
+    int rest = std::min(kGatherMs, fullMs);
+    if (beatMs >= 0) {
+        // End on the beat, so that reads do not drift against the tick.
+        const int untilBeat = kGatherMs - int(beatMs % kGatherMs) + kBeatLagMs;
+        rest = std::min(fullMs, untilBeat);
+    }
+    return rest < 2 ? 0 : rest;
+}
+
+void SerialLink::gatherNextNotifications(qsizetype bytes)
+{
+    const qint64 sinceNs = m_sinceNotification.isValid() ? m_sinceNotification.nsecsElapsed() : -1;
+    m_sinceNotification.start();
+    const int rest = restMs(sinceNs, bytes, m_restedMs, m_beat.isValid() ? m_beat.elapsed() : -1);
+    m_restedMs = 0;
+    if (rest == 0 || !m_port.isOpen())
         return;
     if (!m_readNotifier) {
         for (QSocketNotifier* notifier : m_port.findChildren<QSocketNotifier*>()) {
@@ -94,14 +107,15 @@ void SerialLink::gatherNextNotifications(qsizetype bytes)
             return;
     }
     m_readNotifier->setEnabled(false);
-    m_resumeTimer.start(restMs);
-    m_restedMs = restMs;
+    m_resumeTimer.start(rest);
+    m_restedMs = rest;
 }
 
 void SerialLink::takeWaiting()
 {
     if (!m_port.isOpen())
         return;
+    m_beat.start();
     int waiting = 0;
     if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) != 0 || waiting <= 0)
         return;

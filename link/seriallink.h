@@ -23,9 +23,13 @@ class SerialLink : public QObject
 public:
     static constexpr int kBatchBudgetMs = 4;
     static constexpr int kGatherMs = 100;
-    // Half the 4 KiB the kernel's line discipline keeps for a terminal's
-    // input (the driver's own buffers behind it hold many times more).
-    static constexpr double kGatherBytes = 2048;
+    // Three quarters of the 4 KiB the kernel's line discipline keeps for a
+    // terminal's input (the driver's own buffers behind it hold many times
+    // more).
+    static constexpr double kGatherBytes = 3072;
+    // A rest that ends on the beat of takeWaiting() ends this much after it,
+    // so that the tick's own read comes first.
+    static constexpr int kBeatLagMs = 5;
 
     explicit SerialLink(QObject* parent = nullptr);
 
@@ -60,8 +64,16 @@ public:
     // the bytes waiting in the terminal (behind a resting notifier, or not
     // yet announced) are read and their lines handled now, and a rest starts
     // over, so that the next read does not need a wake-up of its own so soon
-    // after.
+    // after. From then on rests end on a beat of kGatherMs counted from the
+    // last call: with a tick of twice that, a busy line is read at the tick
+    // and halfway between, and each read's changes share one repaint.
     void takeWaiting();
+
+    // How long the read notifications rest after one that brought `bytes`
+    // `sinceNs` after the last (-1: none before), when that one ended a
+    // rest of `restedMs`; `beatMs` is the time since the last takeWaiting()
+    // (-1: none). 0: no rest, the next notification is taken as it comes.
+    static int restMs(qint64 sinceNs, qsizetype bytes, int restedMs, qint64 beatMs);
 
 signals:
     void rxData();
@@ -88,12 +100,13 @@ private:
     // that came soon after the last, the port's notifier rests for up to
     // kGatherMs and the bytes of that time arrive in one wake-up; the
     // notification that ends a rest counts as soon, so a steady bus keeps
-    // resting. A quiet line is read at once. Without a notifier to find, every notification
-    // is taken as it comes.
+    // resting. A quiet line is read at once. Without a notifier to find,
+    // every notification is taken as it comes.
     void gatherNextNotifications(qsizetype bytes);
     void resumeNotifications();
     QPointer<QSocketNotifier> m_readNotifier;
     QTimer m_resumeTimer;
     QElapsedTimer m_sinceNotification;
+    QElapsedTimer m_beat;
     int m_restedMs = 0;
 };
