@@ -46,6 +46,12 @@ public slots:
     void scrollToTop();
     void scrollToBottom();
 
+public:
+    // Applies the scroll ranges and scrolls the view has put off to the end
+    // of the event-loop pass; a window that is about to repaint calls it so
+    // that its lists' bars are painted in the same repaint.
+    void flushPending();
+
 protected slots:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -87,7 +93,6 @@ private:
     void requestGeometryUpdate();
     void requestScroll(qint64 value);
     void queueFlush();
-    void flushPending();
 
     int m_rowHeight = 1;
     // The longest text seen, by character count: measuring it alone keeps

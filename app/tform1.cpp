@@ -16,6 +16,7 @@
 #include "seriallink.h"
 #include "usererror.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -342,18 +343,33 @@ bool TForm1::event(QEvent* event)
                 m_paintTimer->start(int(2 * kPaintIntervalMs - since));
             return true;
         }
-        m_paintTimer->stop();
-        m_paintClock.start();
+        beginRepaint();
     }
     return QWidget::event(event);
 }
 
 void TForm1::paintDeferred()
 {
-    m_paintTimer->stop();
-    m_paintClock.start();
+    beginRepaint();
     QEvent request(QEvent::UpdateRequest);
     QWidget::event(&request);
+}
+
+void TForm1::beginRepaint()
+{
+    m_paintTimer->stop();
+    m_paintClock.start();
+    // Without this a list's bars would change just after the repaint and ask
+    // for one of their own: the list applies its new range now, and what
+    // the scroll area has queued in response (showing, hiding and placing
+    // the bars, and the new range of a narrower or wider rows' area) is
+    // delivered now too.
+    for (LineListView* list : {prmsgs, idlist, idlistfilter, filters}) {
+        for (int pass = 0; pass < 3; ++pass) {
+            list->flushPending();
+            QCoreApplication::sendPostedEvents(list, 0);
+        }
+    }
 }
 
 void TForm1::FormResize()

@@ -186,6 +186,9 @@ private:
     QElapsedTimer m_paintClock;
     QTimer* m_paintTimer = nullptr;
     void paintDeferred();
+    // Starts the interval anew and applies the lists' put-off changes, so
+    // that the repaint that follows shows them.
+    void beginRepaint();
     QString m_openDialogFile;
     QString m_saveDialogFile;
     // A list loaded from a file with a byte-order mark is saved with it.

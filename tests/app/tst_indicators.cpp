@@ -16,7 +16,11 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTimer>
+#include <QElapsedTimer>
+
+#include <functional>
 
 class TestIndicators : public QObject
 {
@@ -32,6 +36,8 @@ private slots:
     void tabsAndGroupBoxDrawnAsTheStyleDraws();
     void changesReachTheScreen_data();
     void changesReachTheScreen();
+    void batchOfLinesTakesOneRepaint_data();
+    void batchOfLinesTakesOneRepaint();
 };
 
 namespace {
@@ -42,6 +48,29 @@ QString caption(TForm1& form, QWidget* page)
 {
     return form.PageControl1->tabText(form.PageControl1->indexOf(page));
 }
+
+// Calls back for each event of one type the object receives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 void select(LineListView* view, int row)
 {
@@ -214,6 +243,48 @@ void TestIndicators::changesReachTheScreen()
     QVERIFY(stream.isActive());
     stream.stop();
     QTRY_VERIFY(shownAsDrawnNow(status));
+}
+
+void TestIndicators::batchOfLinesTakesOneRepaint_data()
+{
+    QTest::addColumn<bool>("followNewest");
+
+    QTest::newRow("list grows") << false;
+    QTest::newRow("list grows and shows its newest line") << true;
+}
+
+void TestIndicators::batchOfLinesTakesOneRepaint()
+{
+    // A busy bus brings a batch of lines with every read: a list's bars take
+    // their new range and place in the repaint that shows the lines, not in
+    // one more repaint (and wake-up) of their own just after it.
+    QFETCH(bool, followNewest);
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.Timer2->stop();
+    form.Timer->stop();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto add = [&](int count) {
+        // As a received line does: the activity mark first, then the lists.
+        form.Label5->setText(form.Label5->text() == QStringLiteral("◐") ? QStringLiteral("◓") : QStringLiteral("◐"));
+        for (int i = 0; i < count; ++i)
+            form.filtersModel->append(A + QString::number(form.filtersModel->count()));
+        if (followNewest)
+            form.filters->scrollToBottom();
+    };
+    add(60);
+    QTest::qWait(200);
+    QScrollBar* bar = form.filters->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+
+    int repaints = 0;
+    EventWatch watch(bar, QEvent::Paint, [&] { ++repaints; });
+    add(40);
+    QTest::qWait(300);
+    QCOMPARE(repaints, 1);
+    QVERIFY(shownAsDrawnNow(form.filters));
 }
 
 QTEST_MAIN(TestIndicators)
