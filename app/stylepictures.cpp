@@ -151,15 +151,59 @@ bool drawPictured(const StylePictures* style, QStyle::ComplexControl control, co
 
 } // namespace
 
+bool StylePictures::drawScrollBarInParts(const QStyleOptionComplex* option, QPainter* painter,
+                                         const QWidget* widget) const
+{
+    // The fusion style draws a bar as its groove, then the handle over it,
+    // then the two arrow buttons over both, each from its own rectangle
+    // alone. A list that grows changes only its handle: each part is kept
+    // as a picture of its own, so only the handle is drawn anew.
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (!bar || baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0
+        || styleHint(SH_ScrollBar_Transient, option, widget))
+        return false;
+    QStyleOptionSlider atOrigin = *bar;
+    atOrigin.rect.moveTopLeft(QPoint(0, 0));
+    const QRect whole(QPoint(0, 0), atOrigin.rect.size());
+    auto drawPart = [&](SubControls parts, const QRect& area) {
+        QStyleOptionSlider partOption = atOrigin;
+        partOption.subControls = bar->subControls & parts;
+        if (!partOption.subControls || area.isEmpty())
+            return;
+        QByteArray key;
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << quint8(CC_ScrollBar) << int(parts) << area.size() << int(partOption.orientation)
+            << int(partOption.state) << int(partOption.activeSubControls) << partOption.palette.cacheKey()
+            << int(partOption.direction) << (bar->sliderValue == bar->minimum) << (bar->sliderValue == bar->maximum)
+            << (bar->minimum == bar->maximum);
+        for (SubControl sub : {SC_ScrollBarSlider, SC_ScrollBarAddLine, SC_ScrollBarSubLine})
+            if (partOption.subControls & sub)
+                out << subControlRect(CC_ScrollBar, &atOrigin, sub, widget).translated(-area.topLeft());
+        if (parts & SC_ScrollBarGroove)
+            out << whole;
+        drawPicture(painter, area.translated(bar->rect.topLeft()), 0, key, [&](QPainter* drawing) {
+            drawing->translate(-area.topLeft());
+            QProxyStyle::drawComplexControl(CC_ScrollBar, &partOption, drawing, widget);
+        });
+    };
+    drawPart(SC_ScrollBarGroove | SC_ScrollBarAddPage | SC_ScrollBarSubPage, whole);
+    // The handle's outline reaches a pixel past its rectangle.
+    const QRect handle = subControlRect(CC_ScrollBar, &atOrigin, SC_ScrollBarSlider, widget);
+    drawPart(SC_ScrollBarSlider, handle.adjusted(-2, -2, 2, 2).intersected(whole));
+    drawPart(SC_ScrollBarAddLine | SC_ScrollBarSubLine, whole);
+    return true;
+}
+
 void StylePictures::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                        const QWidget* widget) const
 {
     if (!option->rect.isEmpty() && painter->transform().isIdentity()) {
         bool drawn = false;
         if (control == CC_ScrollBar)
-            drawn = drawPictured<QStyleOptionSlider>(this, control, option, painter, widget, [&](const auto& o) {
-                return scrollBarKey(this, o, widget);
-            });
+            drawn = drawScrollBarInParts(option, painter, widget)
+                    || drawPictured<QStyleOptionSlider>(this, control, option, painter, widget, [&](const auto& o) {
+                           return scrollBarKey(this, o, widget);
+                       });
         else if (control == CC_ToolButton)
             drawn = drawPictured<QStyleOptionToolButton>(this, control, option, painter, widget,
                                                          [&](const auto& o) { return toolButtonKey(o, widget); });

@@ -42,6 +42,7 @@ public:
 
 private:
     StylePictures();
+    bool drawScrollBarInParts(const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const;
     // Owned here, so the pictures go with the application.
     mutable QCache<QByteArray, QList<QPixmap>> m_pictures;
 };
