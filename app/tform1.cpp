@@ -337,10 +337,10 @@ bool TForm1::event(QEvent* event)
 {
     if (event->type() == QEvent::UpdateRequest && m_paintTimer) {
         // The changed regions stay marked until the deferred repaint.
-        const qint64 since = m_paintClock.isValid() ? m_paintClock.elapsed() : kPaintIntervalMs;
-        if (since < kPaintIntervalMs) {
+        const double credit = paintCredit();
+        if (credit < 1) {
             if (!m_paintTimer->isActive())
-                m_paintTimer->start(int(2 * kPaintIntervalMs - since));
+                m_paintTimer->start(int((2 - credit) * kPaintIntervalMs));
             return true;
         }
         beginRepaint();
@@ -355,8 +355,16 @@ void TForm1::paintDeferred()
     QWidget::event(&request);
 }
 
+double TForm1::paintCredit() const
+{
+    if (!m_paintClock.isValid())
+        return kPaintBurst;
+    return std::min(kPaintBurst, m_paintCredit + double(m_paintClock.elapsed()) / kPaintIntervalMs);
+}
+
 void TForm1::beginRepaint()
 {
+    m_paintCredit = paintCredit() - 1;
     m_paintTimer->stop();
     m_paintClock.start();
     // Without this a list's bars would change just after the repaint and ask

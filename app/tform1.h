@@ -177,13 +177,18 @@ private:
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
     QString m_tabCaptions[7];
     bool m_quietSelection = false;
-    // Repaints of the window at most once per kPaintIntervalMs: a busy bus
-    // changes the lists and labels for every line; 25 repaints a second
-    // keep the window live without painting what nobody can see. A repaint
-    // asked for sooner waits for the next wake-up of the program after the
-    // interval, or at most two intervals after the last repaint.
+    // Repaints of the window at most one per kPaintIntervalMs over time, and
+    // at most kPaintBurst in a row: a busy bus changes the lists and labels
+    // for every line; 25 repaints a second keep the window live without
+    // painting what nobody can see. A repaint of its own (a blinking cursor)
+    // does not hold off the next read's. A repaint asked for when none is
+    // due waits for the next wake-up of the program once one is, or at
+    // most one more interval.
     static constexpr int kPaintIntervalMs = 40;
+    static constexpr double kPaintBurst = 2;
     QElapsedTimer m_paintClock;
+    double m_paintCredit = kPaintBurst;  // repaints due as of the last one
+    double paintCredit() const;  // repaints due now
     QTimer* m_paintTimer = nullptr;
     void paintDeferred();
     // Starts the interval anew and applies the lists' put-off changes, so

@@ -36,6 +36,7 @@ private slots:
     void tabsAndGroupBoxDrawnAsTheStyleDraws();
     void changesReachTheScreen_data();
     void changesReachTheScreen();
+    void twoChangesAfterAQuietSpellShowAtOnce();
     void batchOfLinesTakesOneRepaint_data();
     void batchOfLinesTakesOneRepaint();
 };
@@ -243,6 +244,26 @@ void TestIndicators::changesReachTheScreen()
     QVERIFY(stream.isActive());
     stream.stop();
     QTRY_VERIFY(shownAsDrawnNow(status));
+}
+
+void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
+{
+    // A repaint of its own (a cursor's blink) just before a read's changes
+    // must not hold the read's repaint off: after a quiet spell two come at
+    // once.
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.Timer2->stop();
+    form.Timer->stop();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(200);
+    for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
+        form.Statusbar->setText(text);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(shownAsDrawnNow(form.Statusbar), qPrintable(text));
+    }
 }
 
 void TestIndicators::batchOfLinesTakesOneRepaint_data()
