@@ -28,7 +28,7 @@ protected:
                                                                   : Qt::TextForceRightToLeft);
         QByteArray key;
         QDataStream out(&key, QIODevice::WriteOnly);
-        out << QStringLiteral("GlyphLabel") << text() << size() << area << flags << font().key()
+        out << QStringLiteral("GlyphLabel") << text() << size() << area << flags << StylePictures::fontKey(font())
             << palette().cacheKey() << isEnabled() << int(foregroundRole());
         QPainter painter(this);
         StylePictures::instance()->drawPicture(&painter, rect(), 0, key, [&](QPainter* glyph) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -45,9 +46,9 @@ QByteArray toolButtonKey(const QStyleOptionToolButton& option, const QWidget* wi
     QDataStream out(&key, QIODevice::WriteOnly);
     out << quint8(QStyle::CC_ToolButton) << option.rect.size() << int(option.state) << int(option.subControls)
         << int(option.activeSubControls) << int(option.features) << int(option.arrowType)
-        << int(option.toolButtonStyle) << option.text << option.font.key() << option.icon.cacheKey()
+        << int(option.toolButtonStyle) << option.text << StylePictures::fontKey(option.font) << option.icon.cacheKey()
         << option.iconSize << option.palette.cacheKey() << int(option.direction)
-        << (widget ? widget->font().key() : QString());
+        << (widget ? StylePictures::fontKey(widget->font()) : QString());
     return key;
 }
 
@@ -58,7 +59,7 @@ QByteArray groupBoxKey(const QStyleOptionGroupBox& option, const QWidget* widget
     out << quint8(QStyle::CC_GroupBox) << option.rect.size() << option.text << int(option.textAlignment)
         << option.textColor << int(option.features) << option.lineWidth << option.midLineWidth << int(option.state)
         << int(option.subControls) << int(option.activeSubControls) << option.palette.cacheKey()
-        << int(option.direction) << (widget ? widget->font().key() : QString());
+        << int(option.direction) << (widget ? StylePictures::fontKey(widget->font()) : QString());
     return key;
 }
 
@@ -70,11 +71,29 @@ QByteArray tabKey(const QStyleOptionTab& option, const QWidget* widget)
         << option.iconSize << int(option.state) << int(option.shape) << int(option.position)
         << int(option.selectedPosition) << int(option.cornerWidgets) << option.documentMode << int(option.features)
         << option.leftButtonSize << option.rightButtonSize << option.palette.cacheKey() << int(option.direction)
-        << (widget ? widget->font().key() : QString());
+        << (widget ? StylePictures::fontKey(widget->font()) : QString());
     return key;
 }
 
 } // namespace
+
+QString StylePictures::fontKey(const QFont& font)
+{
+    struct Known
+    {
+        QFont font;
+        QString key;
+    };
+    // Used from the GUI thread only, where widgets are painted.
+    static std::array<Known, 8> known;
+    static std::size_t next = 0;
+    for (const Known& k : known)
+        if (!k.key.isEmpty() && k.font == font)
+            return k.key;
+    Known& slot = known[next++ % known.size()];
+    slot = {font, font.key()};
+    return slot.key;
+}
 
 StylePictures::StylePictures() : QProxyStyle(), m_pictures(kPictures)
 {

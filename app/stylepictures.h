@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -34,6 +35,9 @@ public:
     // that keep pictures of their own drawing.
     void drawPicture(QPainter* painter, const QRect& rect, int margin, const QByteArray& key,
                      const std::function<void(QPainter*)>& draw) const;
+    // The font's QFont::key(), which formats every property anew: the few
+    // fonts on screen are asked for theirs for every picture drawn.
+    static QString fontKey(const QFont& font);
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
