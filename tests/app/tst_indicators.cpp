@@ -50,6 +50,20 @@ QString caption(TForm1& form, QWidget* page)
     return form.PageControl1->tabText(form.PageControl1->indexOf(page));
 }
 
+// The window shown with its timers stopped: every change is the test's.
+struct QuietWindow
+{
+    QuietWindow()
+    {
+        form.Timer2->stop();
+        form.Timer->stop();
+        form.show();
+    }
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form{folder.path(), &dialogs};
+};
+
 // Calls back for each event of one type the object receives.
 class EventWatch : public QObject
 {
@@ -215,12 +229,8 @@ void TestIndicators::changesReachTheScreen_data()
 void TestIndicators::changesReachTheScreen()
 {
     QFETCH(int, spacingMs);
-    TestProgramFolder folder;
-    ScriptedDialogs dialogs;
-    TForm1 form(folder.path(), &dialogs);
-    form.Timer2->stop();
-    form.Timer->stop();
-    form.show();
+    QuietWindow window;
+    TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QLabel* status = form.Statusbar;
     auto onScreen = [&] { return shownOnScreen(status); };
@@ -251,12 +261,8 @@ void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
     // A repaint of its own (a cursor's blink) just before a read's changes
     // must not hold the read's repaint off: after a quiet spell two come at
     // once.
-    TestProgramFolder folder;
-    ScriptedDialogs dialogs;
-    TForm1 form(folder.path(), &dialogs);
-    form.Timer2->stop();
-    form.Timer->stop();
-    form.show();
+    QuietWindow window;
+    TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(200);
     for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
@@ -280,12 +286,8 @@ void TestIndicators::batchOfLinesTakesOneRepaint()
     // their new range and place in the repaint that shows the lines, not in
     // one more repaint (and wake-up) of their own just after it.
     QFETCH(bool, followNewest);
-    TestProgramFolder folder;
-    ScriptedDialogs dialogs;
-    TForm1 form(folder.path(), &dialogs);
-    form.Timer2->stop();
-    form.Timer->stop();
-    form.show();
+    QuietWindow window;
+    TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto add = [&](int count) {
         // As a received line does: the activity mark first, then the lists.
