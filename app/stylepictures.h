@@ -18,8 +18,9 @@ class QWidget;
 // (gradients, rounded handle, arrows) or every tab of the bar (shapes,
 // shaped text) and its scroll buttons for each change, although most of
 // them look as they did a moment ago. A picture is kept per look: size,
-// handle and arrow rectangles or caption, states and palette; anything else
-// is drawn by the style. (A group box lying under the tab bar's edge is
+// handle and arrow rectangles or caption, states and palette (for the fusion
+// style a bar's groove, handle and arrows each have their own, so that a new
+// handle length draws only the handle); anything else is drawn by the style. (A group box lying under the tab bar's edge is
 // repainted with every caption, for a strip of a few pixels.)
 class StylePictures : public QProxyStyle
 {

@@ -16,9 +16,9 @@
 #include "seriallink.h"
 #include "usererror.h"
 
-#include <QCoreApplication>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QDateTime>

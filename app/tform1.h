@@ -191,8 +191,8 @@ private:
     double paintCredit() const;  // repaints due now
     QTimer* m_paintTimer = nullptr;
     void paintDeferred();
-    // Starts the interval anew and applies the lists' put-off changes, so
-    // that the repaint that follows shows them.
+    // Counts the repaint against the spacing and applies the lists'
+    // put-off changes, so that the repaint that follows shows them.
     void beginRepaint();
     QString m_openDialogFile;
     QString m_saveDialogFile;

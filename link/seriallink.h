@@ -97,8 +97,8 @@ private:
     qint64 m_linesRead = 0;
 
     // On a busy bus the port's read notifications are gathered: after one
-    // that came soon after the last, the port's notifier rests for up to
-    // kGatherMs and the bytes of that time arrive in one wake-up; the
+    // that came soon after the last, the port's notifier rests (restMs())
+    // and the bytes of that time arrive in one wake-up; the
     // notification that ends a rest counts as soon, so a steady bus keeps
     // resting. A quiet line is read at once. Without a notifier to find,
     // every notification is taken as it comes.
