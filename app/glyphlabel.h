@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -26,12 +24,11 @@ protected:
         const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()))
                           | (layoutDirection() == Qt::LeftToRight ? Qt::TextForceLeftToRight
                                                                   : Qt::TextForceRightToLeft);
-        QByteArray key;
-        QDataStream out(&key, QIODevice::WriteOnly);
+        StylePictures::Key out;
         out << QStringLiteral("GlyphLabel") << text() << size() << area << flags << StylePictures::fontKey(font())
             << palette().cacheKey() << isEnabled() << int(foregroundRole());
         QPainter painter(this);
-        StylePictures::instance()->drawPicture(&painter, rect(), 0, key, [&](QPainter* glyph) {
+        StylePictures::instance()->drawPicture(&painter, rect(), 0, out.bytes(), [&](QPainter* glyph) {
             glyph->setFont(font());
             style()->drawItemText(glyph, area, flags, palette(), isEnabled(), text(), foregroundRole());
         });

@@ -1,8 +1,6 @@
 #include "stylepictures.h"
 
 #include <QApplication>
-#include <QDataStream>
-#include <QIODevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -27,8 +25,7 @@ constexpr int kStripRows = 64;
 
 QByteArray scrollBarKey(const QStyle* style, const QStyleOptionSlider& option, const QWidget* widget)
 {
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
+    StylePictures::Key out;
     out << quint8(QStyle::CC_ScrollBar) << option.rect.size() << int(option.orientation) << int(option.state)
         << int(option.activeSubControls) << int(option.subControls) << option.palette.cacheKey()
         << int(option.direction) << (option.sliderValue == option.minimum)
@@ -37,42 +34,39 @@ QByteArray scrollBarKey(const QStyle* style, const QStyleOptionSlider& option, c
                                     QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
                                     QStyle::SC_ScrollBarSubPage})
         out << style->subControlRect(QStyle::CC_ScrollBar, &option, part, widget);
-    return key;
+    return out.bytes();
 }
 
 QByteArray toolButtonKey(const QStyleOptionToolButton& option, const QWidget* widget)
 {
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
+    StylePictures::Key out;
     out << quint8(QStyle::CC_ToolButton) << option.rect.size() << int(option.state) << int(option.subControls)
         << int(option.activeSubControls) << int(option.features) << int(option.arrowType)
         << int(option.toolButtonStyle) << option.text << StylePictures::fontKey(option.font) << option.icon.cacheKey()
         << option.iconSize << option.palette.cacheKey() << int(option.direction)
         << (widget ? StylePictures::fontKey(widget->font()) : QString());
-    return key;
+    return out.bytes();
 }
 
 QByteArray groupBoxKey(const QStyleOptionGroupBox& option, const QWidget* widget)
 {
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
+    StylePictures::Key out;
     out << quint8(QStyle::CC_GroupBox) << option.rect.size() << option.text << int(option.textAlignment)
         << option.textColor << int(option.features) << option.lineWidth << option.midLineWidth << int(option.state)
         << int(option.subControls) << int(option.activeSubControls) << option.palette.cacheKey()
         << int(option.direction) << (widget ? StylePictures::fontKey(widget->font()) : QString());
-    return key;
+    return out.bytes();
 }
 
 QByteArray tabKey(const QStyleOptionTab& option, const QWidget* widget)
 {
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
+    StylePictures::Key out;
     out << quint8(QStyle::CE_TabBarTab) << option.rect.size() << option.text << option.icon.cacheKey()
         << option.iconSize << int(option.state) << int(option.shape) << int(option.position)
         << int(option.selectedPosition) << int(option.cornerWidgets) << option.documentMode << int(option.features)
         << option.leftButtonSize << option.rightButtonSize << option.palette.cacheKey() << int(option.direction)
         << (widget ? StylePictures::fontKey(widget->font()) : QString());
-    return key;
+    return out.bytes();
 }
 
 } // namespace
@@ -120,7 +114,7 @@ void StylePictures::drawPicture(QPainter* painter, const QRect& rect, int margin
 {
     const qreal ratio = painter->device()->devicePixelRatio();
     QByteArray fullKey = key;
-    QDataStream(&fullKey, QIODevice::Append) << ratio;
+    fullKey.append(reinterpret_cast<const char*>(&ratio), sizeof ratio);
     const int stripRows = std::max(1, int(kStripRows / ratio));
     QList<QPixmap>* strips = m_pictures.object(fullKey);
     if (!strips) {
@@ -189,8 +183,7 @@ bool StylePictures::drawScrollBarInParts(const QStyleOptionComplex* option, QPai
         partOption.subControls = bar->subControls & parts;
         if (!partOption.subControls || area.isEmpty())
             return;
-        QByteArray key;
-        QDataStream out(&key, QIODevice::WriteOnly);
+        Key out;
         out << quint8(CC_ScrollBar) << int(parts) << area.size() << int(partOption.orientation)
             << int(partOption.state) << int(partOption.activeSubControls) << partOption.palette.cacheKey()
             << int(partOption.direction) << (bar->sliderValue == bar->minimum) << (bar->sliderValue == bar->maximum)
@@ -200,7 +193,7 @@ bool StylePictures::drawScrollBarInParts(const QStyleOptionComplex* option, QPai
                 out << subControlRect(CC_ScrollBar, &atOrigin, sub, widget).translated(-area.topLeft());
         if (parts & SC_ScrollBarGroove)
             out << whole;
-        drawPicture(painter, area.translated(bar->rect.topLeft()), 0, key, [&](QPainter* drawing) {
+        drawPicture(painter, area.translated(bar->rect.topLeft()), 0, out.bytes(), [&](QPainter* drawing) {
             drawing->translate(-area.topLeft());
             QProxyStyle::drawComplexControl(CC_ScrollBar, &partOption, drawing, widget);
         });

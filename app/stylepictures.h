@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QProxyStyle>
 
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -24,6 +26,40 @@ class QWidget;
 // repainted with every caption, for a strip of a few pixels.)
 class StylePictures : public QProxyStyle
 {
+public:
+    // Writes a picture's key: the bytes of each value, strings with their
+    // length. Keys are only compared, never read back, so QDataStream's
+    // device and byte-order work (several keys per repaint) is not needed.
+    class Key
+    {
+    public:
+        template <typename T>
+            requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+        Key& operator<<(T value)
+        {
+            m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+            return *this;
+        }
+        template <typename Enum>
+        Key& operator<<(QFlags<Enum> flags)
+        {
+            return *this << flags.toInt();
+        }
+        Key& operator<<(const QString& text)
+        {
+            *this << text.size();
+            m_bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+            return *this;
+        }
+        Key& operator<<(QSize size) { return *this << size.width() << size.height(); }
+        Key& operator<<(const QRect& rect) { return *this << rect.topLeft().x() << rect.topLeft().y() << rect.size(); }
+        Key& operator<<(const QColor& color) { return *this << int(color.spec()) << quint64(color.rgba64()); }
+        const QByteArray& bytes() const { return m_bytes; }
+
+    private:
+        QByteArray m_bytes;
+    };
+
 public:
     // One instance serves the whole application; applyTo gives it to a widget.
     static StylePictures* instance();
