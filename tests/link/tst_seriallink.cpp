@@ -28,6 +28,9 @@ void TestSerialLink::restMs_data()
     QTest::newRow("busy line, no tick yet") << 20 << 200 << 0 << -1 << 100;
     QTest::newRow("fast line: as long as the buffer lasts") << 10 << 1000 << 0 << -1 << 30;
     QTest::newRow("too fast to rest") << 1 << 2000 << 0 << -1 << 0;
+    // Slow to handle, not slow to come: the terminal may have been full.
+    QTest::newRow("a read as large as a rest gathers") << 60 << 3072 << 40 << -1 << 0;
+    QTest::newRow("a full terminal on the beat") << 90 << 4095 << 0 << 0 << 0;
     QTest::newRow("read by the tick: until just after halfway") << 90 << 900 << 0 << 0 << 105;
     QTest::newRow("read halfway: until just after the tick") << 100 << 1000 << 100 << 105 << 100;
     QTest::newRow("read between: until the next beat") << 30 << 300 << 0 << 137 << 68;
