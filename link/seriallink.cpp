@@ -76,11 +76,11 @@ int SerialLink::restMs(qint64 sinceNs, qsizetype bytes, int restedMs, qint64 bea
 {
     if (sinceNs < 0 || sinceNs >= qint64(kGatherMs + restedMs) * 1000000)
         return 0;
-    // As much as a rest may gather came already: the line is at least as
-    // fast as the program reads it (and the terminal may have been full, so
-    // the rate below would be too low and the rests grow with the time the
-    // lines take to handle). Read on without resting.
-    if (double(bytes) >= kGatherBytes)
+    // The terminal was full: the line is at least as fast as the program
+    // reads it, and the rate below would come out too low (the bytes that
+    // did not fit are not counted), so the rests would grow with the time
+    // the lines take to handle. Read on without resting.
+    if (bytes >= kTerminalBytes)
         return 0;
     // Rest no longer than the system's receive buffer can hold at the
     // present rate: a real serial line has no flow control, and bytes that

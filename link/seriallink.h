@@ -23,9 +23,11 @@ class SerialLink : public QObject
 public:
     static constexpr int kBatchBudgetMs = 4;
     static constexpr int kGatherMs = 100;
-    // Three quarters of the 4 KiB the kernel's line discipline keeps for a
-    // terminal's input (the driver's own buffers behind it hold many times
-    // more).
+    // What the kernel's line discipline keeps of a terminal's input (4 KiB,
+    // one byte kept free); the driver's own buffers behind it hold many
+    // times more.
+    static constexpr int kTerminalBytes = 4095;
+    // Three quarters of that.
     static constexpr double kGatherBytes = 3072;
     // A rest that ends on the beat of takeWaiting() ends this much after it,
     // so that the tick's own read comes first.

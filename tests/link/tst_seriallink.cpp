@@ -21,16 +21,18 @@ void TestSerialLink::restMs_data()
     QTest::addColumn<int>("beatMs");  // since the last tick's read; -1: none
     QTest::addColumn<int>("expected");
 
-    static_assert(SerialLink::kGatherMs == 100 && SerialLink::kBeatLagMs == 5 && SerialLink::kGatherBytes == 3072);
+    static_assert(SerialLink::kGatherMs == 100 && SerialLink::kBeatLagMs == 5 && SerialLink::kGatherBytes == 3072
+                  && SerialLink::kTerminalBytes == 4095);
     QTest::newRow("first notification") << -1 << 100 << 0 << -1 << 0;
     QTest::newRow("quiet line") << 150 << 1500 << 0 << -1 << 0;
     QTest::newRow("the end of a rest counts as soon") << 150 << 1500 << 100 << -1 << 100;
     QTest::newRow("busy line, no tick yet") << 20 << 200 << 0 << -1 << 100;
     QTest::newRow("fast line: as long as the buffer lasts") << 10 << 1000 << 0 << -1 << 30;
     QTest::newRow("too fast to rest") << 1 << 2000 << 0 << -1 << 0;
-    // Slow to handle, not slow to come: the terminal may have been full.
-    QTest::newRow("a read as large as a rest gathers") << 60 << 3072 << 40 << -1 << 0;
+    // A full terminal: slow to handle, not slow to come.
+    QTest::newRow("a full terminal") << 60 << 4095 << 40 << -1 << 0;
     QTest::newRow("a full terminal on the beat") << 90 << 4095 << 0 << 0 << 0;
+    QTest::newRow("nearly full: as long as the buffer lasts") << 60 << 4000 << 40 << -1 << 46;
     QTest::newRow("read by the tick: until just after halfway") << 90 << 900 << 0 << 0 << 105;
     QTest::newRow("read halfway: until just after the tick") << 100 << 1000 << 100 << 105 << 100;
     QTest::newRow("read between: until the next beat") << 30 << 300 << 0 << 137 << 68;
