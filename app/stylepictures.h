@@ -53,7 +53,7 @@ public:
         }
         Key& operator<<(QSize size) { return *this << size.width() << size.height(); }
         Key& operator<<(const QRect& rect) { return *this << rect.topLeft().x() << rect.topLeft().y() << rect.size(); }
-        Key& operator<<(const QColor& color) { return *this << int(color.spec()) << quint64(color.rgba64()); }
+        Key& operator<<(const QColor& color) { return *this << quint64(color.rgba64()); }
         const QByteArray& bytes() const { return m_bytes; }
 
     private:
