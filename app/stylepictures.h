@@ -22,8 +22,9 @@ class QWidget;
 // them look as they did a moment ago. A picture is kept per look: size,
 // handle and arrow rectangles or caption, states and palette (for the fusion
 // style a bar's groove, handle and arrows each have their own, so that a new
-// handle length draws only the handle); anything else is drawn by the style. (A group box lying under the tab bar's edge is
-// repainted with every caption, for a strip of a few pixels.)
+// handle length draws only the handle); anything else is drawn by the style.
+// (A group box lying under the tab bar's edge is repainted with every
+// caption, for a strip of a few pixels.)
 class StylePictures : public QProxyStyle
 {
 public:
@@ -52,7 +53,7 @@ public:
             return *this;
         }
         Key& operator<<(QSize size) { return *this << size.width() << size.height(); }
-        Key& operator<<(const QRect& rect) { return *this << rect.topLeft().x() << rect.topLeft().y() << rect.size(); }
+        Key& operator<<(const QRect& rect) { return *this << rect.x() << rect.y() << rect.size(); }
         Key& operator<<(const QColor& color) { return *this << quint64(color.rgba64()); }
         const QByteArray& bytes() const { return m_bytes; }
 
