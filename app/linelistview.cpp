@@ -178,6 +178,7 @@ bool LineListView::isIndexHidden(const QModelIndex&) const
 void LineListView::updateGeometries()
 {
     m_geometryPending = false;
+    m_rangesSet = true;
     const QSize area = viewport()->size();
 
     // The bars repaint themselves on every step set, changed or not: set
@@ -243,8 +244,16 @@ void LineListView::flushPending()
         updateGeometries();
     if (m_scrollPending) {
         m_scrollPending = false;
+        m_rangesSet = true;
         verticalScrollBar()->setValue(m_pendingValue);
     }
+}
+
+bool LineListView::takeRangeChanges()
+{
+    const bool any = m_rangesSet || m_geometryPending || m_scrollPending || m_flushQueued;
+    m_rangesSet = false;
+    return any;
 }
 
 void LineListView::scrollTo(const QModelIndex& index, ScrollHint hint)

@@ -51,6 +51,9 @@ public:
     // of the event-loop pass; a window that is about to repaint calls it so
     // that its lists' bars are painted in the same repaint.
     void flushPending();
+    // Whether scroll ranges or a position were set, or wait to be, since the
+    // last call: the scroll area may have queued its answer to them.
+    bool takeRangeChanges();
 
 protected slots:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
@@ -104,6 +107,7 @@ private:
     bool m_geometryPending = false;
     bool m_scrollPending = false;
     bool m_flushQueued = false;
+    bool m_rangesSet = false;
     int m_pendingValue = 0;
     QMetaObject::Connection m_rowsRemoved;
 };

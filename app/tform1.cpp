@@ -372,11 +372,16 @@ void TForm1::beginRepaint()
     // the scroll area has queued in response (showing, hiding and placing
     // the bars, and the new range of a narrower or wider rows' area) is
     // delivered now too.
+    // A list that set no range since the last repaint has nothing queued in
+    // response either.
     for (LineListView* list : {prmsgs, idlist, idlistfilter, filters}) {
+        if (!list->takeRangeChanges())
+            continue;
         for (int pass = 0; pass < 3; ++pass) {
             list->flushPending();
             QCoreApplication::sendPostedEvents(list, 0);
         }
+        list->takeRangeChanges();  // answered just now
     }
 }
 

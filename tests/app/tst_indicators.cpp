@@ -275,9 +275,13 @@ void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
 void TestIndicators::batchOfLinesTakesOneRepaint_data()
 {
     QTest::addColumn<bool>("followNewest");
+    QTest::addColumn<bool>("markFirst");
 
-    QTest::newRow("list grows") << false;
-    QTest::newRow("list grows and shows its newest line") << true;
+    QTest::newRow("list grows") << false << true;
+    QTest::newRow("list grows and shows its newest line") << true << true;
+    // The list's own put-off work is queued before the window's repaint.
+    QTest::newRow("lines before the mark") << false << false;
+    QTest::newRow("lines before the mark, newest shown") << true << false;
 }
 
 void TestIndicators::batchOfLinesTakesOneRepaint()
@@ -286,16 +290,23 @@ void TestIndicators::batchOfLinesTakesOneRepaint()
     // their new range and place in the repaint that shows the lines, not in
     // one more repaint (and wake-up) of their own just after it.
     QFETCH(bool, followNewest);
+    QFETCH(bool, markFirst);
     QuietWindow window;
     TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto mark = [&] {
+        form.Label5->setText(form.Label5->text() == QStringLiteral("◐") ? QStringLiteral("◓") : QStringLiteral("◐"));
+    };
     auto add = [&](int count) {
         // As a received line does: the activity mark first, then the lists.
-        form.Label5->setText(form.Label5->text() == QStringLiteral("◐") ? QStringLiteral("◓") : QStringLiteral("◐"));
+        if (markFirst)
+            mark();
         for (int i = 0; i < count; ++i)
             form.filtersModel->append(A + QString::number(form.filtersModel->count()));
         if (followNewest)
             form.filters->scrollToBottom();
+        if (!markFirst)
+            mark();
     };
     add(60);
     QTest::qWait(200);
