@@ -69,6 +69,15 @@ QByteArray tabKey(const QStyleOptionTab& option, const QWidget* widget)
     return out.bytes();
 }
 
+QByteArray tabBarBaseKey(const QStyleOptionTabBarBase& option)
+{
+    StylePictures::Key out;
+    out << quint8('P') << quint8(QStyle::PE_FrameTabBarBase) << option.rect.size() << option.tabBarRect
+        << option.selectedTabRect << int(option.shape) << option.documentMode << int(option.state)
+        << option.palette.cacheKey() << int(option.direction);
+    return out.bytes();
+}
+
 } // namespace
 
 QString StylePictures::fontKey(const QFont& font)
@@ -240,5 +249,24 @@ void StylePictures::drawControl(ControlElement element, const QStyleOption* opti
     atOrigin.rect.moveTopLeft(QPoint(0, 0));
     drawPicture(painter, option->rect, kTabMargin, tabKey(atOrigin, widget), [&](QPainter* drawing) {
         QProxyStyle::drawControl(element, &atOrigin, drawing, widget);
+    });
+}
+
+void StylePictures::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    // The base line under the tabs: a caption's new mark repaints the bar.
+    const auto* base = qstyleoption_cast<const QStyleOptionTabBarBase*>(option);
+    if (element != PE_FrameTabBarBase || !base || option->rect.isEmpty() || !painter->transform().isIdentity()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionTabBarBase atOrigin = *base;
+    const QPoint offset = -base->rect.topLeft();
+    atOrigin.rect.translate(offset);
+    atOrigin.tabBarRect.translate(offset);
+    atOrigin.selectedTabRect.translate(offset);
+    drawPicture(painter, option->rect, 0, tabBarBaseKey(atOrigin), [&](QPainter* drawing) {
+        QProxyStyle::drawPrimitive(element, &atOrigin, drawing, widget);
     });
 }

@@ -13,7 +13,8 @@
 
 class QWidget;
 
-// Draws scroll bars, tabs, tool buttons and group box frames from pictures
+// Draws scroll bars, tabs (and the tab bar's base line), tool buttons and
+// group box frames from pictures
 // of the application style's own drawing. On a busy bus a list changes its
 // vertical range with every batch of new lines and the tab captions change
 // their marks several times a second; the style draws a whole bar
@@ -81,6 +82,8 @@ public:
                             const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
 
 private:
     StylePictures();
