@@ -122,6 +122,11 @@ void SerialLink::takeWaiting()
     if (!m_port.isOpen())
         return;
     m_beat.start();
+    readWaiting();
+}
+
+void SerialLink::readWaiting()
+{
     int waiting = 0;
     if (::ioctl(int(m_port.handle()), FIONREAD, &waiting) != 0 || waiting <= 0)
         return;
@@ -133,9 +138,12 @@ void SerialLink::takeWaiting()
 
 void SerialLink::resumeNotifications()
 {
-    // Bytes that came meanwhile make the notifier fire straight away.
-    if (m_readNotifier && m_port.isOpen())
-        m_readNotifier->setEnabled(true);
+    if (!m_readNotifier || !m_port.isOpen())
+        return;
+    m_readNotifier->setEnabled(true);
+    // The bytes that came meanwhile are read in this wake-up rather than in
+    // the next pass of the event loop, where the notifier would fire.
+    readWaiting();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)

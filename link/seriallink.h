@@ -106,6 +106,8 @@ private:
     // every notification is taken as it comes.
     void gatherNextNotifications(qsizetype bytes);
     void resumeNotifications();
+    // Reads what waits in the terminal now, announced as a notification.
+    void readWaiting();
     QPointer<QSocketNotifier> m_readNotifier;
     QTimer m_resumeTimer;
     QElapsedTimer m_sinceNotification;
