@@ -197,7 +197,17 @@ void LineListView::updateGeometries()
     setSteps(horizontal, std::max(1, 2 * fontMetrics().averageCharWidth()), std::max(1, area.width()));
     horizontal->setRange(0, std::max(0, contentWidth() - area.width()));
 
-    QAbstractItemView::updateGeometries();
+    // The base also starts a zero timer to fetch more rows, for every batch
+    // of lines: one more pass of the event loop that our models never need.
+    if (mayFetchMore() || sizeAdjustPolicy() != AdjustIgnored)
+        QAbstractItemView::updateGeometries();
+    else
+        updateEditorGeometries();
+}
+
+bool LineListView::mayFetchMore() const
+{
+    return model() && model()->canFetchMore(rootIndex());
 }
 
 void LineListView::doItemsLayout()
@@ -327,7 +337,12 @@ void LineListView::forgetTexts()
 
 void LineListView::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    QAbstractItemView::rowsInserted(parent, start, end);
+    // The base restarts its fetch-more timer for every row a hidden view is
+    // told of; only a model that can fetch more needs it.
+    if (isVisible())
+        updateEditorGeometries();
+    else if (mayFetchMore())
+        QAbstractItemView::rowsInserted(parent, start, end);
     if (parent != rootIndex())
         return;
     noteTexts(start, end);

@@ -89,6 +89,7 @@ private:
     int rowWidth() const;
     QRect rowRect(int row) const;
     bool rowMayBeVisible(int row) const;
+    bool mayFetchMore() const;
 
     void noteTexts(int first, int last);
     void forgetTexts();

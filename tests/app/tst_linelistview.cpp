@@ -71,6 +71,19 @@ private:
     QStringList m_lines;
 };
 
+// Has one more row to give, once asked.
+class FetchingModel : public TextModel
+{
+public:
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && !fetched; }
+    void fetchMore(const QModelIndex&) override
+    {
+        fetched = true;
+        append(QStringLiteral("fetched"));
+    }
+    bool fetched = false;
+};
+
 // Exposes the offset the view uses for its geometry.
 class ProbedView : public LineListView
 {
@@ -159,6 +172,8 @@ private slots:
     void clickSignals();
     void paintsSelectionAndText();
     void scrollBarsDrawnAsTheStyleDraws();
+    void newRowsNeedNoTimerOfTheView_data();
+    void newRowsNeedNoTimerOfTheView();
 };
 
 void TestLineListView::geometryRoundTrip_data()
@@ -732,4 +747,63 @@ void TestLineListView::scrollBarsDrawnAsTheStyleDraws()
             QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: off by %2").arg(QLatin1String(step.what)).arg(worst)));
         }
     }
+}
+
+void TestLineListView::newRowsNeedNoTimerOfTheView_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("canFetchMore");
+
+    QTest::newRow("shown") << true << false;
+    QTest::newRow("hidden") << false << false;
+    QTest::newRow("shown, model fetches more") << true << true;
+    QTest::newRow("hidden, model fetches more") << false << true;
+}
+
+void TestLineListView::newRowsNeedNoTimerOfTheView()
+{
+    // A busy bus adds lines with every read: each batch should cost the
+    // event loop no pass of the view's own, unless the model has more rows
+    // to fetch.
+    QFETCH(bool, shown);
+    QFETCH(bool, canFetchMore);
+    TextModel plain;
+    FetchingModel fetching;
+    TextModel& model = canFetchMore ? fetching : plain;
+    fetching.fetched = true;  // nothing to fetch while the view is set up
+    LineListView view;
+    view.setModel(&model);
+    view.resize(320, 240);
+    if (shown) {
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+    QTest::qWait(50);
+
+    int timers = 0;
+    struct TimerCount : QObject
+    {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *count += event->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    } counter;
+    counter.count = &timers;
+    view.installEventFilter(&counter);
+    fetching.fetched = false;
+    for (int batch = 0; batch < 3; ++batch) {
+        // Few enough that the newest row stays in view, where a view fetches.
+        for (int i = 0; i < 2; ++i)
+            model.append(QStringLiteral("line %1").arg(model.rowCount()));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    if (canFetchMore)
+        QVERIFY(fetching.fetched);
+    else
+        QCOMPARE(timers, 0);
+    QCOMPARE(view.verticalScrollBar()->maximum(),
+             std::max(0, model.rowCount() * view.rowHeight() - view.viewport()->height()));
 }
