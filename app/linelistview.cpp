@@ -93,8 +93,17 @@ qint64 LineListView::contentTop() const
     const QScrollBar* bar = verticalScrollBar();
     if (!m_scrollPending && !m_geometryPending)
         return bar->value();
-    const int value = m_scrollPending ? m_pendingValue : bar->value();
-    return std::clamp(value, 0, maximumVerticalValue());
+    const qint64 value = m_scrollPending ? pendingValue() : bar->value();
+    return std::clamp<qint64>(value, 0, maximumVerticalValue());
+}
+
+qint64 LineListView::pendingValue() const
+{
+    if (m_pendingBottom)
+        return maximumVerticalValue();
+    if (m_pendingRow >= 0)
+        return scrollValueFor(std::min(m_pendingRow, rowCount() - 1), m_pendingHint, verticalScrollBar()->value());
+    return m_pendingValue;
 }
 
 int LineListView::rowAtContentY(qint64 y) const
@@ -229,14 +238,30 @@ void LineListView::requestScroll(qint64 value)
     const int target = toInt(std::clamp<qint64>(value, 0, maximumVerticalValue()));
     if (target == contentTop())
         return;
+    m_pendingRow = -1;
+    m_pendingBottom = false;
     m_pendingValue = target;
     m_scrollPending = true;
     queueFlush();
 }
 
+void LineListView::requestScrollWhenShown(int row, ScrollHint hint, bool bottom)
+{
+    // A list never shown has not laid out its rows' area yet: a position
+    // worked out now would be for the wrong height.
+    m_pendingValue = verticalScrollBar()->value();
+    m_pendingRow = row;
+    m_pendingHint = hint;
+    m_pendingBottom = bottom;
+    m_scrollPending = true;
+}
+
 void LineListView::queueFlush()
 {
-    if (m_flushQueued)
+    // A list on a page not shown keeps its work until it is shown: on a busy
+    // bus that is a scroll area's relayout per batch saved for every list
+    // not in view.
+    if (m_flushQueued || !isVisible())
         return;
     m_flushQueued = true;
     QMetaObject::invokeMethod(
@@ -253,10 +278,19 @@ void LineListView::flushPending()
     if (m_geometryPending)
         updateGeometries();
     if (m_scrollPending) {
+        const qint64 value = std::clamp<qint64>(pendingValue(), 0, maximumVerticalValue());
         m_scrollPending = false;
+        m_pendingRow = -1;
+        m_pendingBottom = false;
         m_rangesSet = true;
-        verticalScrollBar()->setValue(m_pendingValue);
+        verticalScrollBar()->setValue(toInt(value));
     }
+}
+
+void LineListView::showEvent(QShowEvent* event)
+{
+    QAbstractItemView::showEvent(event);
+    flushPending();
 }
 
 bool LineListView::takeRangeChanges()
@@ -270,8 +304,15 @@ void LineListView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != model() || index.column() != 0 || index.parent() != rootIndex())
         return;
-    const qint64 top = rowTop(index.row());
-    const qint64 now = contentTop();
+    if (!isVisible())
+        requestScrollWhenShown(index.row(), hint, false);
+    else
+        requestScroll(scrollValueFor(index.row(), hint, contentTop()));
+}
+
+qint64 LineListView::scrollValueFor(int row, ScrollHint hint, qint64 now) const
+{
+    const qint64 top = rowTop(row);
     const int height = viewportHeight();
     qint64 value = now;
     switch (hint) {
@@ -291,7 +332,7 @@ void LineListView::scrollTo(const QModelIndex& index, ScrollHint hint)
         value = top - (height - m_rowHeight) / 2;
         break;
     }
-    requestScroll(value);
+    return value;
 }
 
 void LineListView::scrollToTop()
@@ -301,7 +342,10 @@ void LineListView::scrollToTop()
 
 void LineListView::scrollToBottom()
 {
-    requestScroll(maximumVerticalValue());
+    if (!isVisible())
+        requestScrollWhenShown(-1, EnsureVisible, true);
+    else
+        requestScroll(maximumVerticalValue());
 }
 
 void LineListView::scrollContentsBy(int, int)
@@ -381,6 +425,8 @@ void LineListView::reset()
 {
     QAbstractItemView::reset();
     m_scrollPending = false;
+    m_pendingRow = -1;
+    m_pendingBottom = false;
     forgetTexts();
     // The rows a reset brings are new rows: reading them is O(rows the model
     // just produced).

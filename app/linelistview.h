@@ -55,6 +55,9 @@ public:
     // last call: the scroll area may have queued its answer to them.
     bool takeRangeChanges();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 protected slots:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -96,6 +99,9 @@ private:
     void updateRowHeight();
     void requestGeometryUpdate();
     void requestScroll(qint64 value);
+    void requestScrollWhenShown(int row, ScrollHint hint, bool bottom);
+    qint64 scrollValueFor(int row, ScrollHint hint, qint64 now) const;
+    qint64 pendingValue() const;
     void queueFlush();
 
     int m_rowHeight = 1;
@@ -110,5 +116,10 @@ private:
     bool m_flushQueued = false;
     bool m_rangesSet = false;
     int m_pendingValue = 0;
+    // A scroll asked for while the list is not shown, worked out when applied
+    // (rows are only appended meanwhile, or all go with a reset).
+    int m_pendingRow = -1;
+    ScrollHint m_pendingHint = EnsureVisible;
+    bool m_pendingBottom = false;
     QMetaObject::Connection m_rowsRemoved;
 };

@@ -375,7 +375,7 @@ void TForm1::beginRepaint()
     // A list that set no range since the last repaint has nothing queued in
     // response either.
     for (LineListView* list : {prmsgs, idlist, idlistfilter, filters}) {
-        if (!list->takeRangeChanges())
+        if (!list->isVisible() || !list->takeRangeChanges())
             continue;
         for (int pass = 0; pass < 3; ++pass) {
             list->flushPending();

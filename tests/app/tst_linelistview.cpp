@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -172,6 +173,8 @@ private slots:
     void clickSignals();
     void paintsSelectionAndText();
     void scrollBarsDrawnAsTheStyleDraws();
+    void hiddenListCatchesUpWhenShown_data();
+    void hiddenListCatchesUpWhenShown();
     void newRowsNeedNoTimerOfTheView_data();
     void newRowsNeedNoTimerOfTheView();
 };
@@ -806,4 +809,74 @@ void TestLineListView::newRowsNeedNoTimerOfTheView()
         QCOMPARE(timers, 0);
     QCOMPARE(view.verticalScrollBar()->maximum(),
              std::max(0, model.rowCount() * view.rowHeight() - view.viewport()->height()));
+}
+
+void TestLineListView::hiddenListCatchesUpWhenShown_data()
+{
+    QTest::addColumn<bool>("followNewest");
+    QTest::addColumn<bool>("shownBefore");
+
+    QTest::newRow("list grows") << false << false;
+    QTest::newRow("list grows and follows its newest line") << true << false;
+    QTest::newRow("shown before, grows") << false << true;
+    QTest::newRow("shown before, follows its newest line") << true << true;
+}
+
+void TestLineListView::hiddenListCatchesUpWhenShown()
+{
+    // A list on a page not shown takes its lines without laying out its
+    // scroll area for each batch, and is up to date once its page is shown.
+    QFETCH(bool, followNewest);
+    QFETCH(bool, shownBefore);
+    QStackedWidget pages;
+    auto* other = new QWidget;
+    TextModel model;
+    auto* view = new LineListView;
+    view->setModel(&model);
+    pages.addWidget(other);
+    pages.addWidget(view);
+    pages.resize(320, 240);
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    if (shownBefore) {
+        pages.setCurrentWidget(view);
+        QTest::qWait(20);
+        pages.setCurrentWidget(other);
+    }
+
+    int posted = 0;
+    struct PostedCount : QObject
+    {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const QEvent::Type type = event->type();
+            *count += type == QEvent::MetaCall || type == QEvent::LayoutRequest || type == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    } counter;
+    counter.count = &posted;
+    view->installEventFilter(&counter);
+    for (int batch = 0; batch < 5; ++batch) {
+        for (int i = 0; i < 40; ++i)
+            model.append(QStringLiteral("line %1").arg(model.rowCount()));
+        if (followNewest)
+            view->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(posted, 0);
+
+    // Up to date from the moment it is shown, before it is first painted.
+    pages.setCurrentWidget(view);
+    QScrollBar* bar = view->verticalScrollBar();
+    for (const bool settled : {false, true}) {
+        if (settled) {
+            QTest::qWait(50);
+            QVERIFY(bar->isVisible());
+        }
+        QCOMPARE(bar->maximum(), model.rowCount() * view->rowHeight() - view->viewport()->height());
+        QCOMPARE(bar->value(), followNewest ? bar->maximum() : 0);
+        const QRect last = view->visualRect(model.index(model.rowCount() - 1));
+        QCOMPARE(followNewest, last.bottom() < view->viewport()->height() && last.top() >= 0);
+    }
 }
