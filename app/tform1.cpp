@@ -439,10 +439,17 @@ void TForm1::SerialRxData()
     Statusbar->setText(counterText());
 }
 
+int TForm1::tabIndex(QWidget* page) const
+{
+    // The pages never move; the tab widget's own indexOf walks its layout.
+    const auto found = std::find(m_tabPages.begin(), m_tabPages.end(), page);
+    return int(found - m_tabPages.begin());
+}
+
 void TForm1::setTabCaption(QWidget* page, QStringView prefix, const QString& glyph)
 {
     // Called for every received line: compare before building the text.
-    const QString& cached = m_tabCaptions[PageControl1->indexOf(page)];
+    const QString& cached = m_tabCaptions[tabIndex(page)];
     if (cached.size() == prefix.size() + glyph.size() && cached.startsWith(prefix) && cached.endsWith(glyph))
         return;
     setTabCaption(page, prefix.toString() + glyph);
@@ -452,7 +459,7 @@ void TForm1::setTabCaption(QWidget* page, const QString& caption)
 {
     // Received lines rewrite these captions many times between two ticks;
     // only a real change is worth the tab bar's relayout.
-    const int index = PageControl1->indexOf(page);
+    const int index = tabIndex(page);
     if (m_tabCaptions[index] == caption)
         return;
     m_tabCaptions[index] = caption;

@@ -175,7 +175,10 @@ private:
     QString idname;
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
+    // The pages in tab order, and each tab's caption as last set.
+    std::array<QWidget*, 7> m_tabPages{};
     QString m_tabCaptions[7];
+    int tabIndex(QWidget* page) const;
     bool m_quietSelection = false;
     // Repaints of the window at most one per kPaintIntervalMs over time, and
     // at most kPaintBurst in a row: a busy bus changes the lists and labels

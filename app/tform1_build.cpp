@@ -207,6 +207,10 @@ void TForm1::buildPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
     PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
     PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        m_tabPages.at(i) = PageControl1->widget(i);
+        m_tabCaptions[i] = PageControl1->tabText(i);
+    }
     // Pages that paint their own background: a label or a list changing on
     // a page then repaints only itself, not the whole tab frame beneath it.
     for (int i = 0; i < PageControl1->count(); ++i)
