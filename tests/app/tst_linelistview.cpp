@@ -72,6 +72,27 @@ private:
     QStringList m_lines;
 };
 
+// Counts the events of the given types an object receives.
+class EventCount : public QObject
+{
+public:
+    EventCount(QObject* watched, QList<QEvent::Type> types) : m_types(std::move(types))
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += m_types.contains(event->type()) ? 1 : 0;
+        return false;
+    }
+
+private:
+    QList<QEvent::Type> m_types;
+};
+
 // Has one more row to give, once asked.
 class FetchingModel : public TextModel
 {
@@ -783,18 +804,7 @@ void TestLineListView::newRowsNeedNoTimerOfTheView()
     }
     QTest::qWait(50);
 
-    int timers = 0;
-    struct TimerCount : QObject
-    {
-        int* count;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            *count += event->type() == QEvent::Timer ? 1 : 0;
-            return false;
-        }
-    } counter;
-    counter.count = &timers;
-    view.installEventFilter(&counter);
+    EventCount timers(&view, {QEvent::Timer});
     fetching.fetched = false;
     for (int batch = 0; batch < 3; ++batch) {
         // Few enough that the newest row stays in view, where a view fetches.
@@ -806,7 +816,7 @@ void TestLineListView::newRowsNeedNoTimerOfTheView()
     if (canFetchMore)
         QVERIFY(fetching.fetched);
     else
-        QCOMPARE(timers, 0);
+        QCOMPARE(timers.count, 0);
     QCOMPARE(view.verticalScrollBar()->maximum(),
              std::max(0, model.rowCount() * view.rowHeight() - view.viewport()->height()));
 }
@@ -844,19 +854,7 @@ void TestLineListView::hiddenListCatchesUpWhenShown()
         pages.setCurrentWidget(other);
     }
 
-    int posted = 0;
-    struct PostedCount : QObject
-    {
-        int* count;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            const QEvent::Type type = event->type();
-            *count += type == QEvent::MetaCall || type == QEvent::LayoutRequest || type == QEvent::Timer ? 1 : 0;
-            return false;
-        }
-    } counter;
-    counter.count = &posted;
-    view->installEventFilter(&counter);
+    EventCount posted(view, {QEvent::MetaCall, QEvent::LayoutRequest, QEvent::Timer});
     for (int batch = 0; batch < 5; ++batch) {
         for (int i = 0; i < 40; ++i)
             model.append(QStringLiteral("line %1").arg(model.rowCount()));
@@ -864,7 +862,7 @@ void TestLineListView::hiddenListCatchesUpWhenShown()
             view->scrollToBottom();
         QCoreApplication::processEvents();
     }
-    QCOMPARE(posted, 0);
+    QCOMPARE(posted.count, 0);
 
     // Up to date from the moment it is shown, before it is first painted.
     pages.setCurrentWidget(view);
