@@ -14,10 +14,10 @@
 class QWidget;
 
 // Draws scroll bars, tabs (and the tab bar's base line), tool buttons and
-// group box frames from pictures
-// of the application style's own drawing. On a busy bus a list changes its
-// vertical range with every batch of new lines and the tab captions change
-// their marks several times a second; the style draws a whole bar
+// group box frames from pictures of the application style's own drawing. On
+// a busy bus a list changes its vertical range with every batch of new lines
+// and the tab captions change their marks several times a second; the style
+// draws a whole bar
 // (gradients, rounded handle, arrows) or every tab of the bar (shapes,
 // shaped text) and its scroll buttons for each change, although most of
 // them look as they did a moment ago. A picture is kept per look: size,

@@ -371,9 +371,8 @@ void TForm1::beginRepaint()
     // for one of their own: the list applies its new range now, and what
     // the scroll area has queued in response (showing, hiding and placing
     // the bars, and the new range of a narrower or wider rows' area) is
-    // delivered now too.
-    // A list that set no range since the last repaint has nothing queued in
-    // response either.
+    // delivered now too. A list not shown, or that set no range since the
+    // last repaint, has nothing queued in response.
     for (LineListView* list : {prmsgs, idlist, idlistfilter, filters}) {
         if (!list->isVisible() || !list->takeRangeChanges())
             continue;

@@ -147,6 +147,7 @@ private:
     QString counterText() const;
     void setTabCaption(QWidget* page, const QString& caption);
     void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
+    int tabIndex(QWidget* page) const;
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
     // The composer fields' texts as they stand.
@@ -178,7 +179,6 @@ private:
     // The pages in tab order, and each tab's caption as last set.
     std::array<QWidget*, 7> m_tabPages{};
     QString m_tabCaptions[7];
-    int tabIndex(QWidget* page) const;
     bool m_quietSelection = false;
     // Repaints of the window at most one per kPaintIntervalMs over time, and
     // at most kPaintBurst in a row: a busy bus changes the lists and labels
