@@ -17,14 +17,13 @@ class QWidget;
 // group box frames from pictures of the application style's own drawing. On
 // a busy bus a list changes its vertical range with every batch of new lines
 // and the tab captions change their marks several times a second; the style
-// draws a whole bar
-// (gradients, rounded handle, arrows) or every tab of the bar (shapes,
-// shaped text) and its scroll buttons for each change, although most of
-// them look as they did a moment ago. A picture is kept per look: size,
-// handle and arrow rectangles or caption, states and palette (for the fusion
-// style a bar's groove, handle and arrows each have their own, so that a new
-// handle length draws only the handle); anything else is drawn by the style.
-// (A group box lying under the tab bar's edge is repainted with every
+// draws a whole bar (gradients, rounded handle, arrows) or every tab of the
+// bar (shapes, shaped text) and its scroll buttons for each change, although
+// most of them look as they did a moment ago. A picture is kept per look:
+// size, handle and arrow rectangles or caption, states and palette (for the
+// fusion style a bar's groove, handle and arrows each have their own, so that
+// a new handle length draws only the handle); anything else is drawn by the
+// style. (A group box lying under the tab bar's edge is repainted with every
 // caption, for a strip of a few pixels.)
 class StylePictures : public QProxyStyle
 {
