@@ -61,7 +61,6 @@ public:
         QByteArray m_bytes;
     };
 
-public:
     // One instance serves the whole application; applyTo gives it to a widget.
     static StylePictures* instance();
     static void applyTo(QWidget* widget);

@@ -177,8 +177,9 @@ private:
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
     // The pages in tab order, and each tab's caption as last set.
-    std::array<QWidget*, 7> m_tabPages{};
-    QString m_tabCaptions[7];
+    static constexpr std::size_t kPages = 7;
+    std::array<QWidget*, kPages> m_tabPages{};
+    std::array<QString, kPages> m_tabCaptions;
     bool m_quietSelection = false;
     // Repaints of the window at most one per kPaintIntervalMs over time, and
     // at most kPaintBurst in a row: a busy bus changes the lists and labels
