@@ -34,17 +34,11 @@ void GridModel::setCell(int gridRow, int column, const QString& text)
 
 QString GridModel::joinedCells(int gridRow, int first, int last) const
 {
-    QString out;
-    appendJoinedCells(out, gridRow, first, last);
-    return out;
-}
-
-void GridModel::appendJoinedCells(QString& out, int gridRow, int first, int last) const
-{
     if (gridRow < 0 || gridRow > m_rows.size())
-        return;
+        return {};
     const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
-    qsizetype size = out.size() + last - first;
+    QString out;
+    qsizetype size = last - first;
     for (int c = first; c <= last; ++c)
         size += r.at(c).size();
     out.reserve(size);
@@ -53,6 +47,53 @@ void GridModel::appendJoinedCells(QString& out, int gridRow, int first, int last
             out += QLatin1Char(' ');
         out += r.at(c);
     }
+    return out;
+}
+
+bool GridModel::cellsReadAs(int gridRow, int first, int last, QStringView text) const
+{
+    // Every received frame's line is compared with its row: cell by cell,
+    // without copying the cells into one text first.
+    const auto blank = [](QChar c) { return c.unicode() <= 0x20; };
+    // A text that ends in a blank never equals a trimmed one.
+    if (!text.isEmpty() && blank(text.back()))
+        return false;
+    if (gridRow < 0 || gridRow > m_rows.size() || first > last)
+        return text.isEmpty();
+    const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
+
+    // The blanks trimmed at the start: blank cells, the spaces after them
+    // and the start of the first cell that is not all blank.
+    int c = first;
+    qsizetype at = 0;
+    for (; c <= last; ++c) {
+        const QString& cell = r.at(c);
+        at = 0;
+        while (at < cell.size() && blank(cell.at(at)))
+            ++at;
+        if (at < cell.size())
+            break;
+    }
+    if (c > last)
+        return text.isEmpty();
+
+    // Then the text, and nothing but blanks after it.
+    qsizetype pos = 0;
+    const auto take = [&](QStringView piece) {
+        const qsizetype n = std::min(piece.size(), text.size() - pos);
+        if (piece.first(n) != text.sliced(pos, n))
+            return false;
+        pos += n;
+        const QStringView rest = piece.sliced(n);
+        return std::all_of(rest.begin(), rest.end(), blank);
+    };
+    if (!take(QStringView(r.at(c)).sliced(at)))
+        return false;
+    for (++c; c <= last; ++c) {
+        if (!take(u" ") || !take(r.at(c)))
+            return false;
+    }
+    return pos == text.size();
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const

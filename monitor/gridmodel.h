@@ -35,8 +35,9 @@ public:
     void setCell(int gridRow, int column, const QString& text);
     // The cells first..last of a grid row joined by single spaces.
     QString joinedCells(int gridRow, int first, int last) const;
-    // The same, appended to `out` (a caller's buffer, kept between calls).
-    void appendJoinedCells(QString& out, int gridRow, int first, int last) const;
+    // Whether those cells, joined so and without the blanks (characters up
+    // to U+0020) at either end, read exactly as `text`.
+    bool cellsReadAs(int gridRow, int first, int last, QStringView text) const;
 
     // First grid row whose column 0 equals the text without regard to case,
     // the titles row included; -1 when there is none.

@@ -96,10 +96,7 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     bool note2Changes = false;
     // Whether the grid row's first ten cells, joined, are the trimmed line.
     auto rowReads = [&](int gridRow) {
-        m_rowText.resize(0);
-        if (gridRow > 0)
-            grid.appendJoinedCells(m_rowText, gridRow, 0, 9);
-        return trimBlanks(QStringView(m_rowText)) == QStringView(trimmedLine);
+        return gridRow > 0 ? grid.cellsReadAs(gridRow, 0, 9, trimmedLine) : trimmedLine.isEmpty();
     };
     grid.editRow(target, [&](QStringList& row) {
         // A busy bus repeats most frames as they were: a cell is written,

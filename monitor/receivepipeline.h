@@ -72,8 +72,5 @@ private:
     PipelineModels v;
     PipelineHooks m_hooks;
     QString m_lastmsg;
-    // Joined cells of a grid row, for comparing with a line: kept between
-    // lines, so comparing allocates nothing.
-    QString m_rowText;
     QSet<QString> m_reportedFailures;
 };

@@ -10,6 +10,8 @@ private slots:
     void findRow_data();
     void findRow();
     void alwaysFourteenColumns();
+    void cellsReadAs_data();
+    void cellsReadAs();
 };
 
 namespace {
@@ -97,6 +99,54 @@ void TestGridModel::alwaysFourteenColumns()
     QCOMPARE(grid.cell(1, 13), QStringLiteral("note"));
     grid.setGrid(QStringList(16), {}, 16);
     QCOMPARE(grid.columnCount(), 16);
+}
+
+
+void TestGridModel::cellsReadAs_data()
+{
+    QTest::addColumn<QStringList>("cells"); // columns 0.. of grid row 1; "~" stands for a tab
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reads");
+
+    const QStringList full{"0x1A4", "8", "0x00", "0x01", "0x02", "0x03", "0x04", "0x05", "0x06", "0x07"};
+    const QStringList two{"0x039", "2", "0x00", "0x0C"};
+    QTest::newRow("all ten cells") << full << "0x1A4 8 0x00 0x01 0x02 0x03 0x04 0x05 0x06 0x07" << true;
+    QTest::newRow("one byte differs") << full << "0x1A4 8 0x00 0x01 0x02 0x03 0x04 0x05 0x06 0x08" << false;
+    QTest::newRow("text beyond the last cell")
+        << full << "0x1A4 8 0x00 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08" << false;
+    QTest::newRow("letter case counts") << full << "0x1a4 8 0x00 0x01 0x02 0x03 0x04 0x05 0x06 0x07" << false;
+    QTest::newRow("empty cells at the end are trimmed") << two << "0x039 2 0x00 0x0C" << true;
+    QTest::newRow("text longer than the row") << two << "0x039 2 0x00 0x0C 0x01" << false;
+    QTest::newRow("text shorter than the row") << two << "0x039 2 0x00" << false;
+    QTest::newRow("text cut inside a cell") << two << "0x039 2 0x00 0x0" << false;
+    QTest::newRow("text ending in a blank") << two << "0x039 2 0x00 0x0C " << false;
+    QTest::newRow("empty cells at the start are trimmed") << QStringList{"", "", "8", "0x00"} << "8 0x00" << true;
+    QTest::newRow("an empty cell inside leaves two spaces")
+        << QStringList{"0x100", "", "0x01"} << "0x100  0x01" << true;
+    QTest::newRow("two spaces are not one") << QStringList{"0x100", "", "0x01"} << "0x100 0x01" << false;
+    QTest::newRow("blanks at the ends of cells") << QStringList{"~ 0x100", "1", "0x01~"} << "0x100 1 0x01" << true;
+    QTest::newRow("blanks inside are kept") << QStringList{"0x100~", "1"} << "0x100~ 1" << true;
+    QTest::newRow("blank cells read as nothing") << QStringList{" ", "~"} << "" << true;
+    QTest::newRow("nothing is not a cell") << QStringList{"", "0x01"} << "" << false;
+    QTest::newRow("a blank cell is not a text") << QStringList{" "} << "x" << false;
+}
+
+void TestGridModel::cellsReadAs()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QString, text);
+    QFETCH(bool, reads);
+
+    QStringList row(14);
+    for (int c = 0; c < cells.size(); ++c)
+        row[c] = QString(cells.at(c)).replace(QLatin1Char('~'), QLatin1Char('\t'));
+    text.replace(QLatin1Char('~'), QLatin1Char('\t'));
+    GridModel grid;
+    grid.setGrid(QStringList(14), {row}, 14);
+    QCOMPARE(grid.cellsReadAs(1, 0, 9, text), reads);
+    // Rows that do not exist read as nothing.
+    QCOMPARE(grid.cellsReadAs(2, 0, 9, text), text.isEmpty());
+    QCOMPARE(grid.cellsReadAs(-1, 0, 9, text), text.isEmpty());
 }
 
 QTEST_MAIN(TestGridModel)
