@@ -161,10 +161,12 @@ void GridModel::keyChanged(int gridRow, const QString& oldText)
 
 void GridModel::rowChanged(int gridRow)
 {
+    // Sent for nearly every received frame: one list of roles for all.
+    static const QList<int> displayRole{Qt::DisplayRole};
     if (gridRow == 0)
         emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
     else
-        emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, m_columns - 1), {Qt::DisplayRole});
+        emit dataChanged(index(gridRow - 1, 0), index(gridRow - 1, m_columns - 1), displayRole);
 }
 
 void GridModel::setGrid(const QStringList& header, const QList<QStringList>& rows, int columnCount)
