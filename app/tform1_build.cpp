@@ -168,6 +168,9 @@ void TForm1::buildComposer()
 
     Statusbar = make<QLabel>(this, "Statusbar");
     Statusbar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Shows counts and messages that may quote a file or a port: never markup
+    // (and no look for markup in every count it is given).
+    Statusbar->setTextFormat(Qt::PlainText);
     a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
     // Rewritten for nearly every received line: a label of fixed size does
     // not ask its parent for a new layout with each new text.
