@@ -114,10 +114,30 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 int GridModel::findRow(const QString& text) const
 {
-    if (QString::compare(m_header.at(0), text, Qt::CaseInsensitive) == 0)
+    // Texts of different lengths never match, whatever their case.
+    const QString& titles = m_header.at(0);
+    if (titles.size() == text.size() && QString::compare(titles, text, Qt::CaseInsensitive) == 0)
         return 0;
-    const auto it = m_firstDataRow.constFind(key(text));
+    const auto it = m_firstDataRow.constFind(lookupKey(text));
     return it == m_firstDataRow.cend() ? -1 : it.value() + 1;
+}
+
+const QString& GridModel::lookupKey(const QString& text) const
+{
+    // Every received frame looks up its identifier: an ASCII one is folded
+    // into a buffer kept between look-ups instead of a new string.
+    const qsizetype n = text.size();
+    m_lookup.resize(n);
+    QChar* out = m_lookup.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80) {
+            m_lookup = key(text);
+            return m_lookup;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
+    }
+    return m_lookup;
 }
 
 void GridModel::insertTopRow()

@@ -73,6 +73,7 @@ public:
 
 private:
     static QString key(const QString& text) { return text.toCaseFolded(); }
+    const QString& lookupKey(const QString& text) const;
     void rebuildIndex();
     void keyChanged(int gridRow, const QString& oldText);
     void rowChanged(int gridRow);
@@ -81,4 +82,5 @@ private:
     QList<QStringList> m_rows;
     int m_columns = kMinColumns;
     QHash<QString, int> m_firstDataRow;  // folded column 0 -> first model row
+    mutable QString m_lookup;
 };

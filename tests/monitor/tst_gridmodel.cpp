@@ -50,7 +50,10 @@ void TestGridModel::findRow_data()
                                         << QStringList{"0x300=1", "0x200=2", "0x100=3", "0x400=-1"};
     QTest::newRow("letter case does not matter")
         << QStringList() << QStringList{"top:0x7B0"} << QStringList{"0x7b0=1", "0X7B0=1"};
-    QTest::newRow("the titles row counts") << QStringList() << QStringList() << QStringList{"ID=0", "id=0"};
+    QTest::newRow("other letters fold too")
+        << QStringList{"Äb", "0xc1"} << QStringList() << QStringList{"äB=1", "ÄB=1", "Ab=-1", "0XC1=2", "0xC1=2"};
+    QTest::newRow("the titles row counts")
+        << QStringList() << QStringList() << QStringList{"ID=0", "id=0", "IDs=-1", "I=-1"};
     QTest::newRow("first of equal keys") << QStringList{"a", "b", "A"} << QStringList() << QStringList{"a=1", "b=2"};
     QTest::newRow("renaming the first hands the key to the next")
         << QStringList{"a", "b", "A"} << QStringList{"set:1:c"} << QStringList{"a=3", "c=1", "b=2"};
