@@ -171,6 +171,13 @@ void TForm1::buildComposer()
     // Shows counts and messages that may quote a file or a port: never markup
     // (and no look for markup in every count it is given).
     Statusbar->setTextFormat(Qt::PlainText);
+    // Repainted several times a second on a busy bus, with new counts each
+    // time: text that needs no shaping (Latin letters and digits) is laid out
+    // from the font's own advances, a pixel of kerning away from shaped text
+    // at most and a third cheaper to paint; other scripts are still shaped.
+    QFont statusFont = Statusbar->font();
+    statusFont.setStyleStrategy(QFont::PreferNoShaping);
+    Statusbar->setFont(statusFont);
     a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
     // Rewritten for nearly every received line: a label of fixed size does
     // not ask its parent for a new layout with each new text.
