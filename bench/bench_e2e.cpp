@@ -15,7 +15,8 @@
 //
 // BENCH_HIDDEN=1 leaves the window unshown, which tells the cost of painting
 // from the rest; BENCH_PAINTS=1 prints, per rate, which widgets were painted
-// how often and for how long.
+// how often and for how long; BENCH_PAGE=<page's object name> (for instance
+// messagelisttab) shows that page instead of the first.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,6 +212,10 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
 
     BenchDialogs dialogs;
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
+    if (const QString page = qEnvironmentVariable("BENCH_PAGE"); !page.isEmpty()) {
+        if (auto* shown = form.PageControl1->findChild<QWidget*>(page))
+            form.PageControl1->setCurrentWidget(shown);
+    }
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
         form.show();
     form.listen->setChecked(true);
