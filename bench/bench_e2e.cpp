@@ -16,7 +16,8 @@
 // BENCH_HIDDEN=1 leaves the window unshown, which tells the cost of painting
 // from the rest; BENCH_PAINTS=1 prints, per rate, which widgets were painted
 // how often and for how long; BENCH_PAGE=<page's object name> (for instance
-// messagelisttab) shows that page instead of the first.
+// messagelisttab) shows that page instead of the first; BENCH_FOLLOW=1 turns
+// "Scroll to newest" on.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
@@ -27,6 +28,7 @@
 #include "seriallink.h"
 #include "tform1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -216,6 +218,8 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
         if (auto* shown = form.PageControl1->findChild<QWidget*>(page))
             form.PageControl1->setCurrentWidget(shown);
     }
+    if (qEnvironmentVariableIsSet("BENCH_FOLLOW"))
+        form.scrollcheck->setChecked(true);
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
         form.show();
     form.listen->setChecked(true);
