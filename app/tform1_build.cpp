@@ -313,9 +313,12 @@ void TForm1::buildValueMonitorPage(QWidget* page)
 
     StringGrid1 = make<QTableView>(page, "StringGrid1");
     StringGrid1->setModel(gridModel);
-    StringGrid1->setFont(fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"),
-                                 QStringLiteral("Monospace")},
-                                19));
+    // Nearly every received frame rewrites a row: its cells' Latin text is
+    // laid out without shaping, as in the lists.
+    QFont gridFont =
+        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19);
+    gridFont.setStyleStrategy(QFont::PreferNoShaping);
+    StringGrid1->setFont(gridFont);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
