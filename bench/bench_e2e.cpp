@@ -31,7 +31,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QTabWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,6 +40,7 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
