@@ -51,20 +51,24 @@ QFont fontOf(const QStringList& families, int pixelSize, bool bold = false)
     return font;
 }
 
-// The bold navy face of the composer and the lists; Linux has no Gadugi, so
-// a close sans face stands in.
-//
-// A list that follows its newest line repaints all its rows with every read
-// of a busy bus. Their frame lines and identifiers are Latin letters and
-// digits, which need no shaping: laid out from the font's own advances (a
-// pixel of kerning away from shaped text at most) a list repaints in two
-// thirds of the time. Text of other scripts is still shaped.
-QFont listFont()
+// For text repainted with every read of a busy bus (the lists following their
+// newest line, the value monitor's rows, the status line's counts): frame
+// lines, identifiers and counts are Latin letters and digits, which need no
+// shaping. Laid out from the font's own advances (a pixel of kerning away
+// from shaped text at most) they paint in about two thirds of the time. Text
+// of other scripts is still shaped.
+QFont unshaped(QFont font)
 {
-    QFont font = fontOf({QStringLiteral("Gadugi"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 14,
-                        true);
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+// The bold navy face of the composer and the lists; Linux has no Gadugi, so
+// a close sans face stands in.
+QFont listFont()
+{
+    return unshaped(
+        fontOf({QStringLiteral("Gadugi"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 14, true));
 }
 
 QFont uiFont(int pixelSize, bool bold = false)
@@ -180,13 +184,7 @@ void TForm1::buildComposer()
     // Shows counts and messages that may quote a file or a port: never markup
     // (and no look for markup in every count it is given).
     Statusbar->setTextFormat(Qt::PlainText);
-    // Repainted several times a second on a busy bus, with new counts each
-    // time: text that needs no shaping (Latin letters and digits) is laid out
-    // from the font's own advances, a pixel of kerning away from shaped text
-    // at most and a third cheaper to paint; other scripts are still shaped.
-    QFont statusFont = Statusbar->font();
-    statusFont.setStyleStrategy(QFont::PreferNoShaping);
-    Statusbar->setFont(statusFont);
+    Statusbar->setFont(unshaped(Statusbar->font()));
     a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
     // Rewritten for nearly every received line: a label of fixed size does
     // not ask its parent for a new layout with each new text.
@@ -313,12 +311,8 @@ void TForm1::buildValueMonitorPage(QWidget* page)
 
     StringGrid1 = make<QTableView>(page, "StringGrid1");
     StringGrid1->setModel(gridModel);
-    // Nearly every received frame rewrites a row: its cells' Latin text is
-    // laid out without shaping, as in the lists.
-    QFont gridFont =
-        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19);
-    gridFont.setStyleStrategy(QFont::PreferNoShaping);
-    StringGrid1->setFont(gridFont);
+    StringGrid1->setFont(unshaped(
+        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19)));
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
