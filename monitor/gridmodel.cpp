@@ -17,12 +17,19 @@ int GridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columns;
 }
 
+const QStringList* GridModel::gridRowAt(int gridRow) const
+{
+    if (gridRow < 0 || gridRow > m_rows.size())
+        return nullptr;
+    return gridRow == 0 ? &m_header : &m_rows.at(gridRow - 1);
+}
+
 QString GridModel::cell(int gridRow, int column) const
 {
-    if (gridRow < 0 || gridRow > m_rows.size() || column < 0)
+    const QStringList* r = gridRowAt(gridRow);
+    if (!r || column < 0)
         return {};
-    const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
-    return column < r.size() ? r.at(column) : QString();
+    return column < r->size() ? r->at(column) : QString();
 }
 
 void GridModel::setCell(int gridRow, int column, const QString& text)
@@ -34,9 +41,10 @@ void GridModel::setCell(int gridRow, int column, const QString& text)
 
 QString GridModel::joinedCells(int gridRow, int first, int last) const
 {
-    if (gridRow < 0 || gridRow > m_rows.size())
+    const QStringList* row = gridRowAt(gridRow);
+    if (!row)
         return {};
-    const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
+    const QStringList& r = *row;
     QString out;
     qsizetype size = last - first;
     for (int c = first; c <= last; ++c)
@@ -58,9 +66,10 @@ bool GridModel::cellsReadAs(int gridRow, int first, int last, QStringView text) 
     // A text that ends in a blank never equals a trimmed one.
     if (!text.isEmpty() && blank(text.back()))
         return false;
-    if (gridRow < 0 || gridRow > m_rows.size() || first > last)
+    const QStringList* row = gridRowAt(gridRow);
+    if (!row || first > last)
         return text.isEmpty();
-    const QStringList& r = gridRow == 0 ? m_header : m_rows.at(gridRow - 1);
+    const QStringList& r = *row;
 
     // The blanks trimmed at the start: blank cells, the spaces after them
     // and the start of the first cell that is not all blank.

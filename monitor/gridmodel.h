@@ -72,6 +72,8 @@ public:
     void sortRows(int column);
 
 private:
+    // A grid row's cells (0 = titles), or null for a row that does not exist.
+    const QStringList* gridRowAt(int gridRow) const;
     static QString key(const QString& text) { return text.toCaseFolded(); }
     const QString& lookupKey(const QString& text) const;
     void rebuildIndex();
