@@ -40,6 +40,37 @@ public:
         forgetLooks();
     }
 
+    // A new caption for a tab. When no tab moves, only that tab is repainted:
+    // the base repaints the whole bar, and its relayout turns the scroll
+    // buttons off and on again, which repaints them and the bar beneath
+    // them, several times a second on a busy bus.
+    void setCaption(int index, const QString& caption)
+    {
+        if (!isVisible() || !updatesEnabled() || index < 0 || index >= count()) {
+            setTabText(index, caption);
+            return;
+        }
+        const Placement before = placement();
+        // The attribute alone, not setUpdatesEnabled(): enabling updates
+        // again would repaint the whole widget.
+        const QList<QToolButton*> buttons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* w : buttons)
+            w->setAttribute(Qt::WA_UpdatesDisabled, true);
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        setTabText(index, caption);
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        for (QWidget* w : buttons)
+            w->setAttribute(Qt::WA_UpdatesDisabled, false);
+        if (placement() != before) {
+            update();
+            for (QWidget* w : buttons)
+                w->update();
+            return;
+        }
+        const int m = StylePictures::kTabMargin;  // a tab's picture reaches past its rectangle
+        update(tabRect(index).adjusted(-m, -m, m, m));
+    }
+
     static const QStringList& marks()
     {
         static const QStringList all{QStringLiteral("○"), QStringLiteral("❌"), QStringLiteral("◐"),
@@ -182,6 +213,26 @@ private:
             widest = std::max(widest, textWidth(prefix + mark));
         size.rwidth() += widest - textWidth(text);
         return size;
+    }
+
+    // Where the tabs and the scroll buttons are, and whether each button is
+    // shown and enabled.
+    struct Placement
+    {
+        QList<QRect> rects;
+        QList<bool> states;
+        friend bool operator==(const Placement&, const Placement&) = default;
+    };
+    Placement placement() const
+    {
+        Placement now;
+        for (int i = 0; i < count(); ++i)
+            now.rects << tabRect(i);
+        for (const QWidget* w : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            now.rects << w->geometry();
+            now.states << w->isVisible() << w->isEnabled();
+        }
+        return now;
     }
 
     int textWidth(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }

@@ -14,8 +14,6 @@ namespace {
 // Enough for every bar, tab and glyph on screen in each of its looks of the
 // moment.
 constexpr int kPictures = 128;
-// A selected tab's shape reaches a little past its rectangle.
-constexpr int kTabMargin = 4;
 // Qt's raster engine hands a fill or blend of 96 rows or more to its thread
 // pool and waits for it; for a bar or a glyph the hand-over costs far more
 // than the drawing. So a tall picture is kept as strips of fewer rows, each

@@ -28,6 +28,9 @@ class QWidget;
 class StylePictures : public QProxyStyle
 {
 public:
+    // A selected tab's shape reaches a little past its rectangle.
+    static constexpr int kTabMargin = 4;
+
     // Writes a picture's key: the bytes of each value, strings with their
     // length. Keys are only compared, never read back, so QDataStream's
     // device and byte-order work (several keys per repaint) is not needed.

@@ -11,6 +11,7 @@
 #include "gridfile.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
+#include "marktabs.h"
 #include "pictures.h"
 #include "protocol.h"
 #include "seriallink.h"
@@ -464,7 +465,7 @@ void TForm1::setTabCaption(QWidget* page, const QString& caption)
     m_tabCaptions[index] = caption;
     // Straight to the bar: the tab widget would lay out and repaint the
     // whole page for every new caption.
-    PageControl1->tabBar()->setTabText(index, caption);
+    m_tabBar->setCaption(index, caption);
 }
 
 void TForm1::Timer2Timer()

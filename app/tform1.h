@@ -22,6 +22,7 @@ class Dialogs;
 class DropDownComboBox;
 class GridModel;
 class LineListModel;
+class MarkTabBar;
 class QAbstractItemView;
 class QAction;
 class QCheckBox;
@@ -179,6 +180,7 @@ private:
     // The pages in tab order, and each tab's caption as last set.
     static constexpr std::size_t kPages = 7;
     std::array<QWidget*, kPages> m_tabPages{};
+    MarkTabBar* m_tabBar = nullptr;  // PageControl1's
     std::array<QString, kPages> m_tabCaptions;
     bool m_quietSelection = false;
     // Repaints of the window at most one per kPaintIntervalMs over time, and

@@ -207,6 +207,7 @@ void TForm1::buildPages()
 {
     auto* pages = make<MarkTabWidget>(this, "PageControl1");
     PageControl1 = pages;
+    m_tabBar = pages->markTabBar();
     PageControl1->tabBar()->setFont(uiFont(12, true));
     m_anchors->place(PageControl1, {8, 72, 576, 618}, Anchors::All);
 
@@ -234,7 +235,7 @@ void TForm1::buildPages()
         PageControl1->widget(i)->setAutoFillBackground(true);
     // The pages whose captions carry the connection mark or the spinner.
     for (QWidget* page : {connection, messagelisttab, valuesmonitortab, runlisttab})
-        pages->markTabBar()->setMarked(PageControl1->indexOf(page));
+        m_tabBar->setMarked(PageControl1->indexOf(page));
 
     buildConnectionPage(connection);
     buildMessageListPage(messagelisttab);

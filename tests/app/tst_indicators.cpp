@@ -18,9 +18,13 @@
 #include <QTabWidget>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
+#include <QPaintEvent>
 #include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TestIndicators : public QObject
 {
@@ -34,6 +38,8 @@ private slots:
     void marksKeepTheTabsInPlace();
     void activityMarkDrawnAsPlainLabel();
     void tabsAndGroupBoxDrawnAsTheStyleDraws();
+    void newCaptionReachesTheScreen_data();
+    void newCaptionReachesTheScreen();
     void changesReachTheScreen_data();
     void changesReachTheScreen();
     void twoChangesAfterAQuietSpellShowAtOnce();
@@ -319,6 +325,89 @@ void TestIndicators::batchOfLinesTakesOneRepaint()
     QTest::qWait(300);
     QCOMPARE(repaints, 1);
     QVERIFY(shownAsDrawnNow(form.filters));
+}
+
+void TestIndicators::newCaptionReachesTheScreen_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("tabsMove");
+
+    // Tabs 0 to 2 carry marks; tab 3 does not.
+    QTest::newRow("mark on a tab") << 500 << 0 << 1 << "Message List ◐" << false;
+    QTest::newRow("mark on the current tab") << 500 << 1 << 1 << "Message List ◓" << false;
+    QTest::newRow("mark beside the current tab") << 500 << 1 << 2 << "Values Monitor ◑" << false;
+    QTest::newRow("mark on the first tab") << 500 << 0 << 0 << "Connection ❌" << false;
+    QTest::newRow("longer caption moves the tabs after it") << 500 << 0 << 2 << "Values Monitor and more ◐" << true;
+    QTest::newRow("too narrow, mark on a shown tab") << 260 << 3 << 2 << "Values Monitor ◒" << false;
+    QTest::newRow("too narrow, longer caption") << 260 << 3 << 3 << "Run List at last" << true;
+}
+
+void TestIndicators::newCaptionReachesTheScreen()
+{
+    // A new mark repaints its tab alone; whatever the caption did to the
+    // bar, the screen must show the bar as it is drawn now.
+    QFETCH(int, width);
+    QFETCH(int, current);
+    QFETCH(int, tab);
+    QFETCH(QString, caption);
+    QFETCH(bool, tabsMove);
+    QWidget window;
+    window.resize(width, 40);
+    auto* bar = new MarkTabBar(&window);
+    for (const char* text : {"Connection ○", "Message List ○", "Values Monitor ○", "Run List"})
+        bar->addTab(QString::fromUtf8(text));
+    for (int i : {0, 1, 2})
+        bar->setMarked(i);
+    bar->resize(width, 26);
+    bar->setCurrentIndex(current);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(shownAsDrawnNow(bar));
+    QList<QRect> before;
+    for (int i = 0; i < bar->count(); ++i)
+        before << bar->tabRect(i);
+
+    QRegion painted;
+    struct : QObject
+    {
+        QRegion* painted = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } collect;
+    collect.painted = &painted;
+    bar->installEventFilter(&collect);
+    int buttonPaints = 0;
+    std::vector<std::unique_ptr<EventWatch>> buttons;
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        buttons.push_back(std::make_unique<EventWatch>(button, QEvent::Paint, [&] { ++buttonPaints; }));
+
+    bar->setCaption(tab, caption);
+    QCOMPARE(bar->tabText(tab), caption);
+    QTRY_VERIFY(!painted.isEmpty());
+    QTest::qWait(50);
+    // The check draws the bar once more: its paint is not the caption's.
+    bar->removeEventFilter(&collect);
+    buttons.clear();
+    QVERIFY(shownAsDrawnNow(bar));
+    bool moved = false;
+    for (int i = 0; i < bar->count(); ++i)
+        moved |= bar->tabRect(i) != before.at(i);
+    QCOMPARE(moved, tabsMove);
+    if (tabsMove) {
+        QCOMPARE(painted, QRegion(bar->rect()));
+    } else {
+        const int m = StylePictures::kTabMargin;
+        QVERIFY2(bar->tabRect(tab).adjusted(-m, -m, m, m).contains(painted.boundingRect()),
+                 "more than the changed tab was repainted");
+        QCOMPARE(buttonPaints, 0);
+    }
 }
 
 QTEST_MAIN(TestIndicators)
