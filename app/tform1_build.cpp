@@ -642,7 +642,7 @@ void TForm1::buildTimers()
     // timer wakes the loop only when none came.
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_paintTimer->isActive() && paintCredit() >= 1)
+            if (m_paintTimer->isActive() && paintWaitMs() == 0)
                 paintDeferred();
         });
     }

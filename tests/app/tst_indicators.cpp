@@ -7,6 +7,7 @@
 #include "linelistview.h"
 #include "marktabs.h"
 #include "receivepipeline.h"
+#include "seriallink.h"
 #include "stylepictures.h"
 #include "windowrig.h"
 
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QScrollBar>
@@ -43,6 +45,10 @@ private slots:
     void changesReachTheScreen_data();
     void changesReachTheScreen();
     void twoChangesAfterAQuietSpellShowAtOnce();
+    void busyBusRepaintedAtTheTickRate_data();
+    void busyBusRepaintedAtTheTickRate();
+    void inputShownAtOnceWhileLinesWait_data();
+    void inputShownAtOnceWhileLinesWait();
     void batchOfLinesTakesOneRepaint_data();
     void batchOfLinesTakesOneRepaint();
 };
@@ -92,6 +98,16 @@ private:
     QEvent::Type m_type;
     std::function<void()> m_seen;
 };
+
+// A received frame line of its own for each number.
+void receive(TForm1& form, int n)
+{
+    const QString id = QString::number(0x100 + n % 0x600, 16).toUpper();
+    const QString last = QString::number(n % 256, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    form.Serial->appendReceived(
+        QStringLiteral("0x%1 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x%2\r\n").arg(id, last).toLatin1());
+    form.SerialRxData();
+}
 
 void select(LineListView* view, int row)
 {
@@ -276,6 +292,81 @@ void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
         QCoreApplication::sendPostedEvents();
         QVERIFY2(shownAsDrawnNow(form.Statusbar), qPrintable(text));
     }
+}
+
+void TestIndicators::busyBusRepaintedAtTheTickRate_data()
+{
+    QTest::addColumn<int>("spacingMs");  // between received lines
+
+    QTest::newRow("a line every 20 ms") << 20;
+    QTest::newRow("a read every 100 ms") << 100;
+}
+
+void TestIndicators::busyBusRepaintedAtTheTickRate()
+{
+    // While lines keep coming the window shows them at most once per
+    // interval, and still shows the last of them when they stop.
+    QFETCH(int, spacingMs);
+    QuietWindow window;
+    TForm1& form = window.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.listen->setChecked(true);
+    int repaints = 0;
+    // Gone before the screen is compared: a grab paints the label too.
+    auto watch = std::make_unique<EventWatch>(form.Statusbar, QEvent::Paint, [&] { ++repaints; });
+    QElapsedTimer clock;
+    clock.start();
+    int n = 0;
+    QTimer stream;
+    QObject::connect(&stream, &QTimer::timeout, &form, [&] { receive(form, ++n); });
+    stream.start(spacingMs);
+    QTest::qWait(1200);
+    stream.stop();
+    const qint64 elapsed = clock.elapsed();
+    watch.reset();
+    QVERIFY2(repaints >= 2, qPrintable(QString::number(repaints)));
+    QVERIFY2(repaints <= elapsed / TForm1::kLinesPaintIntervalMs + 1,
+             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(repaints).arg(elapsed)));
+    QVERIFY2(form.Statusbar->text().startsWith(QStringLiteral("MSGs: %1 ").arg(n)), qPrintable(form.Statusbar->text()));
+    QTRY_VERIFY(shownAsDrawnNow(form.Statusbar));
+}
+
+void TestIndicators::inputShownAtOnceWhileLinesWait_data()
+{
+    QTest::addColumn<bool>("key");  // else a click
+
+    QTest::newRow("key") << true;
+    QTest::newRow("click") << false;
+}
+
+void TestIndicators::inputShownAtOnceWhileLinesWait()
+{
+    // New lines right after a repaint wait for the next one; the user's
+    // input does not wait, and its repaint shows the lines too.
+    QFETCH(bool, key);
+    QuietWindow window;
+    TForm1& form = window.form;
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.listen->setChecked(true);
+    QLineEdit* field = form.idmsg;
+    field->setText(QStringLiteral("123"));
+    receive(form, 1);
+    QTRY_VERIFY(shownAsDrawnNow(form.Statusbar) && shownAsDrawnNow(field));
+    receive(form, 2);
+    QCoreApplication::sendPostedEvents();
+    if (shownAsDrawnNow(form.Statusbar))
+        QSKIP("the machine was slower than the wait for the next repaint");
+    if (key) {
+        QTest::keyClick(field, Qt::Key_7);
+        QCOMPARE(field->text(), QStringLiteral("1237"));
+    } else {
+        // To the start of the text: the cursor moves.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
+        QCOMPARE(field->cursorPosition(), 0);
+    }
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(shownAsDrawnNow(field));
+    QVERIFY(shownAsDrawnNow(form.Statusbar));
 }
 
 void TestIndicators::batchOfLinesTakesOneRepaint_data()
