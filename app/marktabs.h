@@ -23,13 +23,14 @@
 class MarkTabBar : public QTabBar
 {
 public:
-    explicit MarkTabBar(QWidget* parent = nullptr) : QTabBar(parent)
+    explicit MarkTabBar(QWidget* parent = nullptr)
+        : QTabBar(parent), m_scrollButtons(findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
     {
         // The captions' marks change several times a second: the tabs, and
         // the scroll buttons repainted with them, are drawn from pictures
         // of the style's drawing.
         StylePictures::applyTo(this);
-        for (QWidget* button : findChildren<QToolButton*>())
+        for (QWidget* button : m_scrollButtons)
             StylePictures::applyTo(button);
     }
 
@@ -53,17 +54,16 @@ public:
         const Placement before = placement();
         // The attribute alone, not setUpdatesEnabled(): enabling updates
         // again would repaint the whole widget.
-        const QList<QToolButton*> buttons = findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-        for (QWidget* w : buttons)
+        for (QWidget* w : m_scrollButtons)
             w->setAttribute(Qt::WA_UpdatesDisabled, true);
         setAttribute(Qt::WA_UpdatesDisabled, true);
         setTabText(index, caption);
         setAttribute(Qt::WA_UpdatesDisabled, false);
-        for (QWidget* w : buttons)
+        for (QWidget* w : m_scrollButtons)
             w->setAttribute(Qt::WA_UpdatesDisabled, false);
         if (placement() != before) {
             update();
-            for (QWidget* w : buttons)
+            for (QWidget* w : m_scrollButtons)
                 w->update();
             return;
         }
@@ -228,7 +228,7 @@ private:
         Placement now;
         for (int i = 0; i < count(); ++i)
             now.rects << tabRect(i);
-        for (const QWidget* w : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        for (const QWidget* w : m_scrollButtons) {
             now.rects << w->geometry();
             now.states << w->isVisible() << w->isEnabled();
         }
@@ -249,6 +249,8 @@ private:
     mutable QHash<Look, QStyleOptionTab> m_options;
     mutable bool m_measuringMinimum = false;
     QSet<int> m_marked;
+    // The base makes them with the bar and keeps them for its life.
+    const QList<QToolButton*> m_scrollButtons;
 };
 
 class MarkTabWidget : public QTabWidget
