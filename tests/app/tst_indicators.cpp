@@ -6,6 +6,7 @@
 #include "linelistmodel.h"
 #include "linelistview.h"
 #include "marktabs.h"
+#include "protocol.h"
 #include "receivepipeline.h"
 #include "seriallink.h"
 #include "stylepictures.h"
@@ -102,10 +103,8 @@ private:
 // A received frame line of its own for each number.
 void receive(TForm1& form, int n)
 {
-    const QString id = QString::number(0x100 + n % 0x600, 16).toUpper();
-    const QString last = QString::number(n % 256, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    form.Serial->appendReceived(
-        QStringLiteral("0x%1 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x%2\r\n").arg(id, last).toLatin1());
+    const QByteArray data = QByteArray("\x01\x02\x03\x04\x05\x06\x07") + char(n % 256);
+    form.Serial->appendReceived(protocol::frameLine(0x100 + n % 0x600, data) + "\r\n");
     form.SerialRxData();
 }
 
