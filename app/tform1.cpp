@@ -123,6 +123,11 @@ TForm1::~TForm1() = default;
 void TForm1::buildPipeline()
 {
     annotations = new AnnotationStore(m_programFolder, this);
+    m_noticeTimer = new QTimer(this);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(kNoticeMs);
+    QObject::connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_statusNotice.clear(); });
+    QObject::connect(annotations, &AnnotationStore::notice, this, &TForm1::showStatusNotice);
     PipelineModels models;
     models.idlist = idlistModel;
     models.idlistfilter = idlistfilterModel;
@@ -477,7 +482,16 @@ QString TForm1::counterText() const
     number(idlistModel->count());
     put(" Filters: ");
     number(filtersModel->count());
+    if (!m_statusNotice.isEmpty())
+        return m_statusNotice + QLatin1String("   ") + QLatin1String(buffer, p - buffer);
     return QString::fromLatin1(buffer, p - buffer);
+}
+
+void TForm1::showStatusNotice(const QString& text)
+{
+    m_statusNotice = text;
+    m_noticeTimer->start();
+    Statusbar->setText(counterText());
 }
 
 void TForm1::SerialRxData()

@@ -152,6 +152,10 @@ private:
     QString spinnerGlyph() const;
     void loadTemplate();
     QString counterText() const;
+    // A note for the status line that the counters, rewritten with every
+    // received line, would hide at once: it stands before them for
+    // kNoticeMs, so it can be read on a busy bus too.
+    void showStatusNotice(const QString& text);
     void setTabCaption(QWidget* page, const QString& caption);
     void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
     int tabIndex(QWidget* page) const;
@@ -217,6 +221,9 @@ private:
     // Counts the repaint against the spacing and applies the lists'
     // put-off changes, so that the repaint that follows shows them.
     void beginRepaint();
+    static constexpr int kNoticeMs = 10000;
+    QString m_statusNotice;
+    QTimer* m_noticeTimer = nullptr;
     QString m_openDialogFile;
     QString m_saveDialogFile;
     // A list loaded from a file with a byte-order mark is saved with it.

@@ -8,8 +8,10 @@
 AnnotationStore::AnnotationStore(const QString& programFolder, QObject* parent)
     : QObject(parent), m_watcher(new QFileSystemWatcher(this))
 {
-    m_ids.path = programFolder + QStringLiteral("ids");
-    m_notes.path = programFolder + QStringLiteral("notes");
+    m_ids.shownName = QStringLiteral("ids");
+    m_notes.shownName = QStringLiteral("notes");
+    m_ids.path = programFolder + m_ids.shownName;
+    m_notes.path = programFolder + m_notes.shownName;
     // The program folder too, so a notes folder created later is noticed.
     QStringList watched{programFolder};
     for (const Folder* f : {&m_ids, &m_notes})
@@ -46,10 +48,11 @@ QString AnnotationStore::path(Kind kind, const QString& key) const
 
 void AnnotationStore::list(Folder& folder)
 {
-    // Regular files only: reading a pipe or device that happens to carry a
-    // note's name would stall reception.
+    // Every entry, links and FIFOs included: the read tells a file from
+    // anything else, and says so.
     folder.names.clear();
-    const QStringList entries = QDir(folder.path).entryList(QDir::Files | QDir::Hidden);
+    const QStringList entries = QDir(folder.path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot);
     for (const QString& name : entries)
         folder.names.insert(name);
     folder.listed = true;
@@ -63,7 +66,16 @@ std::optional<QString> AnnotationStore::read(Kind kind, const QString& key)
     const QString name = fileName(kind, key);
     if (!folder.names.contains(name) || !isSafeFileName(name))
         return std::nullopt;
-    return readAnnotation(folder.path + QLatin1Char('/') + name);
+    const AnnotationRead got = readAnnotation(folder.path + QLatin1Char('/') + name);
+    if (got.refused.isEmpty() && !got.truncated)
+        return got.text;
+    const QString shown = folder.shownName + QLatin1Char('/') + name;
+    if (!m_told.contains(shown)) {
+        m_told.insert(shown);
+        emit notice(got.truncated ? QStringLiteral("Read only the first 1 MiB of ") + shown
+                                  : QStringLiteral("Ignored %1: %2, not a regular file").arg(shown, got.refused));
+    }
+    return got.text;
 }
 
 void AnnotationStore::write(Kind kind, const QString& key, const QString& text)

@@ -29,13 +29,22 @@ public:
     // when the key cannot name a file in its folder). Throws when the file
     // exists but cannot be read.
     std::optional<QString> read(Kind kind, const QString& key);
-    // Writes the file whole; throws with the reason when it cannot.
+    // Writes the file whole; throws with the reason when it cannot, and
+    // refuses to write through a link or over anything but a regular file.
     void write(Kind kind, const QString& key, const QString& text);
+
+signals:
+    // An entry that was not read (a link, FIFO, device or folder), or a file
+    // read only in part, such as "Ignored notes/0x281note1.id: a link, not a
+    // regular file". Said once per entry and program run: a busy bus asks
+    // for the same note again and again.
+    void notice(const QString& text);
 
 private:
     struct Folder
     {
         QString path;
+        QString shownName; // "ids" or "notes", as notices name it
         QSet<QString> names;
         bool listed = false;
     };
@@ -44,5 +53,6 @@ private:
 
     Folder m_ids;
     Folder m_notes;
+    QSet<QString> m_told;
     QFileSystemWatcher* m_watcher;
 };

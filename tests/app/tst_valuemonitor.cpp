@@ -1,5 +1,7 @@
 // The value monitor page: row click, annotation dialogs and files, sorting,
-// Auto Size and Clear All with its archive.
+// Auto Size and Clear All with its archive; links, FIFOs and other things
+// that are no note files among the names and notes.
+#include "annotationstore.h"
 #include "filesizelimit.h"
 #include "gridfile.h"
 #include "gridmodel.h"
@@ -7,8 +9,14 @@
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
+#include "hostileentry.h"
+#include "seriallink.h"
+#include "watchdog.h"
+#include "windowrig.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -19,6 +27,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,6 +101,11 @@ private slots:
     void clearAllTwiceInOneSecondKeepsBoth();
     void clearAllFailures();
     void fullDiskKeepsOldFiles();
+    void entriesThatAreNoFiles_data();
+    void entriesThatAreNoFiles();
+    void noWriteThroughLinks_data();
+    void noWriteThroughLinks();
+    void fifoRenamedOverNoteDuringFlood();
 };
 
 void TestValueMonitor::rowClickLoadsComposerAndSelectsId()
@@ -368,6 +382,177 @@ void TestValueMonitor::fullDiskKeepsOldFiles()
     QCOMPARE(QDir(page.folder.file(QStringLiteral("templates"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"empty.vmf"});
     QCOMPARE(page.form->gridModel->gridRowCount(), 2);
+}
+
+namespace {
+const QString F = QStringLiteral("0x281 2 0x01 0x02");
+
+// The same frame again and again, as fast as the program reads.
+class RepeatSource : public TrafficSource
+{
+public:
+    bool next(QByteArray& line) override
+    {
+        line = F.toLatin1();
+        return true;
+    }
+};
+} // namespace
+
+void TestValueMonitor::entriesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("entry");  // in the program folder
+    QTest::addColumn<QString>("kind");   // see makeHostileEntry
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("notice");  // what the status line says before the counters; empty: nothing
+
+    const QString note1 = QStringLiteral("notes/0x281note1.id");
+    const QString aLink = QStringLiteral("Ignored %1: a link, not a regular file");
+    QTest::newRow("link to a FIFO") << note1 << "fifo link" << 12 << "" << aLink.arg(note1);
+    QTest::newRow("link to /dev/zero") << note1 << "zero link" << 12 << "" << aLink.arg(note1);
+    QTest::newRow("dangling link") << "ids/0x281.id" << "dangling link" << 11 << "" << aLink.arg("ids/0x281.id");
+    QTest::newRow("link to a file outside") << "ids/0x281.id" << "outside link" << 11 << ""
+                                            << aLink.arg("ids/0x281.id");
+    QTest::newRow("FIFO") << note1 << "fifo" << 12 << "" << "Ignored " + note1 + ": a FIFO, not a regular file";
+    QTest::newRow("folder named like a note")
+        << note1 << "folder" << 12 << "" << "Ignored " + note1 + ": a folder, not a regular file";
+    QTest::newRow("note 2 as a link to a FIFO")
+        << "notes/" + F + "note2.id" << "fifo link" << 13 << "" << aLink.arg("notes/" + F + "note2.id");
+    QTest::newRow("file over 1 MiB: its first 1 MiB")
+        << note1 << "big" << 12 << QString(1024 * 1024, QLatin1Char('n'))
+        << "Read only the first 1 MiB of " + note1;
+    QTest::newRow("notes folder kept elsewhere") << "notes" << "folder link" << 12 << "kept elsewhere\r\n" << "";
+}
+
+void TestValueMonitor::entriesThatAreNoFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QFETCH(int, column);
+    QFETCH(QString, cell);
+    QFETCH(QString, notice);
+
+    WindowRig rig;
+    QTemporaryDir outside;
+    QVERIFY(makeHostileEntry(kind, rig.folder.file(entry), outside.path()));
+    QVERIFY(rig.ready());
+    QSignalSpy notices(rig.form->annotations, SIGNAL(notice(QString)));
+    rig.click(rig.form->valuemonitoron);
+    {
+        // The line after it is handled too: the window goes on.
+        const Watchdog watchdog(QTest::currentDataTag());
+        rig.sendLines({F, QStringLiteral("0x300 1 0xAA")});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.form->gridModel->findRow(QStringLiteral("0x300")) > 0, 5000);
+    }
+    const int row = rig.form->gridModel->findRow(QStringLiteral("0x281"));
+    QVERIFY(row > 0);
+    QCOMPARE(rig.form->gridModel->cell(row, column), cell);
+    // Said once, and still there after the counters were rewritten.
+    const QString counters = QStringLiteral("MSGs: 0 IDs: 2 Filters: 0");
+    if (notice.isEmpty()) {
+        QCOMPARE(notices.count(), 0);
+        QCOMPARE(rig.form->Statusbar->text(), counters);
+    } else {
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(rig.form->Statusbar->text(), notice + QStringLiteral("   ") + counters);
+    }
+    QVERIFY(rig.dialogs.errors().isEmpty());
+    QCOMPARE(QFile(outside.filePath(QStringLiteral("outside.txt"))).size(), 9);
+}
+
+void TestValueMonitor::noWriteThroughLinks_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("what");  // as the error box names it; empty: written
+
+    QTest::newRow("name, link to a file outside") << "ids/0x281.id" << "outside link" << 11 << "a link";
+    QTest::newRow("name, dangling link") << "ids/0x281.id" << "dangling link" << 11 << "a link";
+    QTest::newRow("note 1, link to a file outside") << "notes/0x281note1.id" << "outside link" << 12 << "a link";
+    QTest::newRow("note 1, link to a FIFO") << "notes/0x281note1.id" << "fifo link" << 12 << "a link";
+    QTest::newRow("note 2, link to a file outside") << "notes/" + A + "note2.id" << "outside link" << 13 << "a link";
+    QTest::newRow("note 1, a folder") << "notes/0x281note1.id" << "folder" << 12 << "a folder";
+    QTest::newRow("note 1, a FIFO") << "notes/0x281note1.id" << "fifo" << 12 << "a FIFO";
+    QTest::newRow("notes folder kept elsewhere") << "notes" << "folder link" << 12 << "";
+}
+
+void TestValueMonitor::noWriteThroughLinks()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QFETCH(int, column);
+    QFETCH(QString, what);
+
+    Page page;
+    QTemporaryDir outside;
+    QVERIFY(makeHostileEntry(kind, page.folder.file(entry), outside.path()));
+    page.setRows({row(A)});
+    page.dialogs.inputAnswers = {QStringLiteral("New text")};
+    {
+        const Watchdog watchdog(QTest::currentDataTag());
+        page.doubleClickCell(1, column);
+    }
+    QCOMPARE(page.form->gridModel->cell(1, column), QStringLiteral("New text"));
+
+    if (what.isEmpty()) {
+        QVERIFY(page.dialogs.errors().isEmpty());
+        QCOMPARE(page.folder.read(QStringLiteral("notes/0x281note1.id")), QByteArray("New text\r\n"));
+        QVERIFY(QFileInfo(page.folder.file(QStringLiteral("notes"))).isSymLink());
+        return;
+    }
+    const QString path = QFileInfo(page.folder.file(entry)).absoluteFilePath();
+    QCOMPARE(page.dialogs.errors(),
+             QStringList{QStringLiteral("Refusing to write \"%1\": it is %2, not a regular file").arg(path, what)});
+    // Nothing outside changed or made, and nothing left behind inside.
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             kind == QLatin1String("fifo link") ? QStringList({"fifo", "outside.txt"}) : QStringList{"outside.txt"});
+    QCOMPARE(QFile(outside.filePath(QStringLiteral("outside.txt"))).size(), 9);
+    const QFileInfo info(page.folder.file(entry));
+    QCOMPARE(QDir(info.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{info.fileName()});
+    QCOMPARE(info.isSymLink(), what == QLatin1String("a link"));
+}
+
+void TestValueMonitor::fifoRenamedOverNoteDuringFlood()
+{
+    // A note file replaced by a FIFO while its frame floods in: lines that
+    // were already waiting are handled before the folder's change is.
+    WindowRig rig;
+    const QString note = QStringLiteral("notes/") + F + QStringLiteral("note2.id");
+    rig.folder.write(note, "idle\r\n");
+    const QByteArray fifo = QFile::encodeName(rig.folder.file(QStringLiteral("fifo")));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    rig.adapter.setTrafficSource(std::make_unique<RepeatSource>());
+    rig.adapter.setTrafficStart(VirtualAdapter::TrafficStart::Immediately);
+    rig.adapter.setPacing(Pacer::Mode::Unpaced);
+    rig.click(rig.form->valuemonitoron);
+    QSignalSpy notices(rig.form->annotations, SIGNAL(notice(QString)));
+    QVERIFY(rig.openSilently());
+    // No current row in the grid: note 2 is looked up for every frame.
+    QTRY_COMPARE(rig.form->gridModel->cell(1, 13), QStringLiteral("idle\r\n"));
+
+    {
+        const Watchdog watchdog("FIFO renamed over a note");
+        // From another thread, so that it lands while the window is busy
+        // with the flood.
+        std::thread renamer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ::rename(fifo.constData(), QFile::encodeName(rig.folder.file(note)).constData());
+        });
+        const qint64 before = rig.form->Serial->linesRead();
+        QTest::qWait(100);
+        renamer.join();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.form->Serial->linesRead() > before + 5000, 20000);
+    }
+    rig.adapter.stopTraffic();
+    QCOMPARE(rig.form->gridModel->cell(1, 13), QString());
+    QCOMPARE(notices.count(), 1);
+    QVERIFY2(rig.form->Statusbar->text().startsWith(QStringLiteral("Ignored ") + note
+                                                    + QStringLiteral(": a FIFO, not a regular file   MSGs: ")),
+             qPrintable(rig.form->Statusbar->text()));
+    QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
 QTEST_MAIN(TestValueMonitor)

@@ -1,4 +1,5 @@
 #include "annotationfile.h"
+#include "../support/hostileentry.h"
 #include "programfolder.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,14 @@ private slots:
     void writeThenRead();
     void readAsItStands_data();
     void readAsItStands();
-    void missingOrUnreadable();
+    void missing();
+    void entriesThatAreNoFiles_data();
+    void entriesThatAreNoFiles();
+    void sizeLimit_data();
+    void sizeLimit();
+    void noWriteThroughLinks_data();
+    void noWriteThroughLinks();
+    void keepsPermissionsAndFolderLink();
     void overLongName();
     void nameSafety_data();
     void nameSafety();
@@ -70,11 +78,11 @@ void TestAnnotationFile::writeThenRead()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("first\r\nsecond\r\n"));
-    QCOMPARE(readAnnotation(path), QStringLiteral("first\r\nsecond\r\n"));
+    QCOMPARE(readAnnotation(path).text, QStringLiteral("first\r\nsecond\r\n"));
 
     writeAnnotation(path, QString()); // replacing with nothing leaves an empty file
     QCOMPARE(QFileInfo(path).size(), 0);
-    QCOMPARE(readAnnotation(path), QString());
+    QCOMPARE(readAnnotation(path).text, QString());
 }
 
 void TestAnnotationFile::readAsItStands_data()
@@ -97,21 +105,123 @@ void TestAnnotationFile::readAsItStands()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    QCOMPARE(readAnnotation(path), text);
+    QCOMPARE(readAnnotation(path).text, text);
 }
 
-void TestAnnotationFile::missingOrUnreadable()
+void TestAnnotationFile::missing()
 {
-    QCOMPARE(readAnnotation(m_dir->filePath("none.id")), QString());
-    // An existing path that cannot be read as a file is an error, not "no note".
-    QVERIFY(QDir(m_dir->path()).mkdir("folder.id"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, readAnnotation(m_dir->filePath("folder.id")));
+    const AnnotationRead none = readAnnotation(m_dir->filePath("none.id"));
+    QVERIFY(!none.text);
+    QVERIFY(none.refused.isEmpty());
+}
+
+void TestAnnotationFile::entriesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("link to a FIFO") << "fifo link" << "a link";
+    QTest::newRow("link to /dev/zero") << "zero link" << "a link";
+    QTest::newRow("dangling link") << "dangling link" << "a link";
+    QTest::newRow("link to a file outside") << "outside link" << "a link";
+    QTest::newRow("FIFO") << "fifo" << "a FIFO";
+    QTest::newRow("folder") << "folder" << "a folder";
+}
+
+void TestAnnotationFile::entriesThatAreNoFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refused);
+    QTemporaryDir outside;
+    const QString path = m_dir->filePath("0x281note1.id");
+    QVERIFY(makeHostileEntry(kind, path, outside.path()));
+    const AnnotationRead got = readAnnotation(path);
+    QVERIFY(!got.text);
+    QCOMPARE(got.refused, refused);
+    QVERIFY(!got.truncated);
+}
+
+void TestAnnotationFile::sizeLimit_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("empty") << qsizetype(0);
+    QTest::newRow("one byte under") << kAnnotationReadLimit - 1;
+    QTest::newRow("exactly the limit") << kAnnotationReadLimit;
+    QTest::newRow("one byte over") << kAnnotationReadLimit + 1;
+    QTest::newRow("three times over") << 3 * kAnnotationReadLimit;
+}
+
+void TestAnnotationFile::sizeLimit()
+{
+    QFETCH(qsizetype, size);
+    QByteArray bytes(size, 'a');
+    for (qsizetype i = 0; i < size; i += 997)
+        bytes[i] = char('b' + i % 20);
+    const QString path = m_dir->filePath("n.id");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), size);
+    f.close();
+    const AnnotationRead got = readAnnotation(path);
+    QCOMPARE(got.truncated, size > kAnnotationReadLimit);
+    QVERIFY(got.text);
+    QCOMPARE(*got.text, QString::fromLatin1(bytes.left(kAnnotationReadLimit)));
+}
+
+void TestAnnotationFile::noWriteThroughLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("link to a file outside") << "outside link" << "a link";
+    QTest::newRow("dangling link") << "dangling link" << "a link";
+    QTest::newRow("link to a FIFO") << "fifo link" << "a link";
+    QTest::newRow("FIFO") << "fifo" << "a FIFO";
+    QTest::newRow("folder") << "folder" << "a folder";
+}
+
+void TestAnnotationFile::noWriteThroughLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+    QTemporaryDir outside;
+    const QString path = m_dir->filePath("0x281.id");
+    QVERIFY(makeHostileEntry(kind, path, outside.path()));
+    try {
+        writeAnnotation(path, "name");
+        QFAIL("written");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("Refusing to write \"%1\": it is %2, not a regular file").arg(path, what));
+    }
+    QCOMPARE(QFile(outside.filePath("outside.txt")).size(), 9);
+    QVERIFY(!QFileInfo::exists(outside.filePath("absent")));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"0x281.id"});
+}
+
+void TestAnnotationFile::keepsPermissionsAndFolderLink()
+{
+    // The file replaced keeps its permissions; the folder may be a link.
+    QTemporaryDir elsewhere;
+    const QString folder = m_dir->filePath("notes");
+    QVERIFY(QFile::link(elsewhere.path(), folder));
+    const QString path = folder + "/0x281note1.id";
+    writeAnnotation(path, "one");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    writeAnnotation(path, "two");
+    QCOMPARE(readAnnotation(elsewhere.filePath("0x281note1.id")).text, QStringLiteral("two\r\n"));
+    const auto modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                          | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(path).permissions() & modeBits,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"0x281note1.id"});
 }
 
 void TestAnnotationFile::overLongName()
 {
     const QString path = m_dir->filePath(QString(256, u'x') + ".id");
-    QCOMPARE(readAnnotation(path), QString());
+    QVERIFY(!readAnnotation(path).text);
     try {
         writeAnnotation(path, "text");
         QFAIL("writing an over-long name did not throw");
@@ -123,7 +233,7 @@ void TestAnnotationFile::overLongName()
     // The longest name the file system takes still works.
     const QString longest = m_dir->filePath(QString(255, u'y'));
     writeAnnotation(longest, "ok");
-    QCOMPARE(readAnnotation(longest), QStringLiteral("ok\r\n"));
+    QCOMPARE(readAnnotation(longest).text, QStringLiteral("ok\r\n"));
 }
 
 void TestAnnotationFile::nameSafety_data()
