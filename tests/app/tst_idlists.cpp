@@ -1,15 +1,19 @@
 // The "IDs:" group through the window: Add ID, ">", "<", "+", "-", the
 // exclusive filter modes, the menu, sorted mode and the name caption.
+#include "hostileentry.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
 #include "listclicks.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
+#include "watchdog.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +26,8 @@ class TestIdLists : public QObject
 private slots:
     void operations_data();
     void operations();
+    void captionReadsOnlyFiles_data();
+    void captionReadsOnlyFiles();
 };
 
 namespace {
@@ -149,6 +155,44 @@ void TestIdLists::operations()
     QCOMPARE(got, modes);
     QCOMPARE(form.autoaddids->isChecked(), form.addids->isChecked());
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestIdLists::captionReadsOnlyFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("notice");
+
+    const QString aLink = QStringLiteral("Ignored ids/0x281.id: a link, not a regular file");
+    QTest::newRow("link to a file outside") << "outside link" << "IDs:" << aLink;
+    QTest::newRow("link to a FIFO") << "fifo link" << "IDs:" << aLink;
+    QTest::newRow("dangling link") << "dangling link" << "IDs:" << aLink;
+    QTest::newRow("FIFO") << "fifo" << "IDs:" << "Ignored ids/0x281.id: a FIFO, not a regular file";
+    QTest::newRow("name over 1 MiB") << "big" << "ID: " + QString(1024 * 1024, QLatin1Char('n'))
+                                     << "Read only the first 1 MiB of ids/0x281.id";
+}
+
+void TestIdLists::captionReadsOnlyFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, notice);
+
+    TestProgramFolder folder;
+    QTemporaryDir outside;
+    QVERIFY(makeHostileEntry(kind, folder.file(QStringLiteral("ids/0x281.id")), outside.path()));
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    apply(form, QStringLiteral("add:0x281"));
+    {
+        const Watchdog watchdog(QTest::currentDataTag());
+        apply(form, QStringLiteral("sel:0"));
+    }
+    QCOMPARE(form.GroupBox1->title(), caption);
+    QCOMPARE(form.Statusbar->text(), notice + QStringLiteral("   MSGs: 0 IDs: 1 Filters: 0"));
+    QVERIFY(dialogs.errors().isEmpty());
 }
 
 QTEST_MAIN(TestIdLists)
