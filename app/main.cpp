@@ -1,15 +1,24 @@
+#include "commandline.h"
 #include "dialogs.h"
 #include "programfolder.h"
 #include "tform1.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QTextStream>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zeltor-tool"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZELTOR Tool"));
+
+    const CommandLine commandLine = parseCommandLine(QApplication::arguments());
+    if (!commandLine.start) {
+        QTextStream(stdout) << commandLine.output;
+        QTextStream(stderr) << commandLine.error;
+        return commandLine.exitCode;
+    }
 
     QtDialogs dialogs;
     TForm1 Form1(defaultProgramFolder(), &dialogs);
@@ -18,6 +27,7 @@ int main(int argc, char* argv[])
         frame.moveCenter(screen->availableGeometry().center());
         Form1.move(frame.topLeft());
     }
+    applyStartOptions(Form1, commandLine.options);
     Form1.showMaximized();
     return app.exec();
 }
