@@ -7,8 +7,14 @@
 #include <QScreen>
 #include <QTextStream>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // Over a file size limit a write then fails with EFBIG and is reported
+    // like a full disk, instead of the signal killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zeltor-tool"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZELTOR Tool"));
