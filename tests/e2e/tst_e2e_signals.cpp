@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <signal.h>
 #include <sys/resource.h>
 
 namespace {
@@ -24,6 +25,9 @@ public:
                 p->waitForFinished(5000);
             }
         }
+        // A lock left behind by a killed tool: this run's own, never reused.
+        if (!link.isEmpty())
+            QFile::remove(lockFile());
     }
 
     // linkLength: the length of the adapter's link path, padded with a long
@@ -89,6 +93,20 @@ public:
             f.write(bytes);
     }
 
+    // The serial port's lock file, where Qt puts it on this system; empty
+    // while there is none.
+    QString lockFile() const
+    {
+        const QString name = QStringLiteral("LCK..") + QString(link).replace(u'/', u'_');
+        for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                                   "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+            const QString path = QString::fromLatin1(folder) + u'/' + name;
+            if (QFile::exists(path))
+                return path;
+        }
+        return {};
+    }
+
     QTemporaryDir dir;
     QString link;
     QProcess sim;
@@ -105,6 +123,8 @@ class TestSignals : public QObject
     Q_OBJECT
 private slots:
     void fileSizeLimit();
+    void endingSignals_data();
+    void endingSignals();
 };
 
 // The settings file is written when the adapter echoes the speed: a port
@@ -123,6 +143,43 @@ void TestSignals::fileSizeLimit()
                                     .arg(run.tool.exitStatus() == QProcess::CrashExit ? "crashed" : "exited")
                                     .arg(run.tool.exitCode())));
     QCOMPARE(run.settings(), QByteArray("COM7\r\n"));
+}
+
+void TestSignals::endingSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("boxOpen");  // the success box waits for OK
+
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM, box open") << int(SIGTERM) << true;
+}
+
+// Ends the program as closing its window does: the port closed and its lock
+// released, exit code 0.
+void TestSignals::endingSignals()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, boxOpen);
+
+    ToolRun run;
+    QVERIFY(run.setUp());
+    QStringList arguments{"--port", run.link, "--connect"};
+    if (!boxOpen)
+        arguments << "--quiet";
+    run.startTool(arguments);
+    // The port name is saved when the adapter's echo arrives.
+    QVERIFY(QTest::qWaitFor([&] { return run.settings() == run.link.toUtf8() + "\r\n"; }, 10000));
+    const QString lock = run.lockFile();
+    QVERIFY2(!lock.isEmpty(), "no lock file for the open port");
+
+    QCOMPARE(::kill(run.tool.processId(), signal), 0);
+    QVERIFY(run.tool.waitForFinished(10000));
+    QCOMPARE(run.tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.tool.exitCode(), 0);
+    QVERIFY2(!QFile::exists(lock), qPrintable(lock));
+    QVERIFY(run.simLogged("port closed"));
 }
 
 QTEST_GUILESS_MAIN(TestSignals)
