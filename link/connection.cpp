@@ -133,8 +133,9 @@ void Connection::connectionEstablished()
     c.connect->hide();
     c.COMPORTS->setEnabled(false);
     c.intervaltext->setEnabled(false);
-    m_hooks.showMessage(QStringLiteral("Successful connection with ZELTOR Tool, please check in Message List, "
-                                       "if you not recieve anything change the speed!"));
+    if (m_successBoxShown)
+        m_hooks.showMessage(QStringLiteral("Successful connection with ZELTOR Tool, please check in Message List, "
+                                           "if you not recieve anything change the speed!"));
     if (!settingsError.isEmpty())
         m_hooks.reportError(settingsError);
 }

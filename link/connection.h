@@ -50,6 +50,10 @@ public:
     // rest of the receive run must see it (emptied after the echo).
     QString dispatch(const QString& line);
 
+    // Off: an established connection shows no success box (started from the
+    // command line with --quiet).
+    void setSuccessBoxShown(bool shown) { m_successBoxShown = shown; }
+
 public slots:
     void connectClick();
     void dscClick();
@@ -65,4 +69,5 @@ private:
 
     ConnectionControls c;
     ConnectionHooks m_hooks;
+    bool m_successBoxShown = true;
 };

@@ -1,0 +1,92 @@
+#include "commandline.h"
+
+#include "connection.h"
+#include "dropdowncombobox.h"
+#include "protocol.h"
+#include "tform1.h"
+
+#include <QCommandLineParser>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "ZELTOR Tool - For Developers: monitor and send CAN frames through the ZELTOR Tool adapter.\n"
+        "Without options the window opens on the Connection page with the port of the last connection."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and end."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and end."));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Put PATH into COM Port (for example /dev/rfcomm0)."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption speed(QStringLiteral("speed"),
+                                   QStringLiteral("Select the CAN speed TOKEN: %1.")
+                                       .arg(protocol::speedTokens().join(QStringLiteral(", "))),
+                                   QStringLiteral("TOKEN"));
+    const QCommandLineOption connect(QStringLiteral("connect"),
+                                     QStringLiteral("Connect at start, as a click on Connect does."));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Press Listen on the Message List and Value Monitor pages and show the Message List."));
+    const QCommandLineOption quiet(QStringLiteral("quiet"),
+                                   QStringLiteral("Do not show the success box when the adapter answers."));
+    parser.addOptions({help, version, port, speed, connect, listen, quiet});
+
+    CommandLine result;
+    auto usageError = [&](const QString& text) {
+        result.start = false;
+        result.exitCode = kUsageErrorExitCode;
+        result.error = QStringLiteral("zeltor-tool: %1\n(see zeltor-tool --help)\n").arg(text);
+        return result;
+    };
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        result.start = false;
+        result.output = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.start = false;
+        result.output = QStringLiteral("zeltor-tool 0.9\n");
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+
+    StartOptions& o = result.options;
+    o.port = parser.value(port);
+    o.speed = parser.value(speed);
+    if (parser.isSet(speed) && !protocol::speedTokens().contains(o.speed))
+        return usageError(QStringLiteral("unknown CAN speed '%1' (%2)")
+                              .arg(o.speed, protocol::speedTokens().join(QStringLiteral(", "))));
+    if (parser.isSet(port) && o.port.isEmpty())
+        return usageError(QStringLiteral("--port needs a path"));
+    o.connect = parser.isSet(connect);
+    o.listen = parser.isSet(listen);
+    o.quiet = parser.isSet(quiet);
+    return result;
+}
+
+void applyStartOptions(TForm1& form, const StartOptions& options)
+{
+    if (!options.port.isEmpty())
+        form.COMPORTS->setEditText(options.port);
+    if (!options.speed.isEmpty())
+        form.COMPORTS1->setCurrentIndex(form.COMPORTS1->findText(options.speed));
+    if (options.quiet)
+        form.m_connection->setSuccessBoxShown(false);
+    if (options.listen) {
+        for (QPushButton* toggle : {form.listen, form.valuemonitoron}) {
+            if (!toggle->isChecked())
+                toggle->click();
+        }
+        form.PageControl1->setCurrentWidget(form.messagelisttab);
+    }
+    if (options.connect)
+        QTimer::singleShot(0, form.connect, &QPushButton::click);
+}

@@ -1,0 +1,154 @@
+// The command line: how it is read, and the window it starts, connected to
+// the virtual adapter on a real pseudo-terminal.
+#include "carbus.h"
+#include "commandline.h"
+#include "dropdowncombobox.h"
+#include "gridmodel.h"
+#include "linelistmodel.h"
+#include "programfolder.h"
+#include "scripteddialogs.h"
+#include "tform1.h"
+#include "virtualadapter.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void startedWindow_data();
+    void startedWindow();
+};
+
+void TestStartup::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");  // -1: the window starts
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<QString>("switches");  // c(onnect) l(isten) q(uiet)
+    QTest::addColumn<QString>("message");   // part of stdout or stderr
+
+    QTest::newRow("none") << QStringList{} << -1 << "" << "" << "" << "";
+    QTest::newRow("all") << QStringList{"--port", "/dev/rfcomm0", "--speed", "CAN_500KBPS", "--connect", "--listen",
+                                        "--quiet"}
+                         << -1 << "/dev/rfcomm0" << "CAN_500KBPS" << "clq" << "";
+    QTest::newRow("port=") << QStringList{"--port=/dev/ttyUSB0", "--listen"} << -1 << "/dev/ttyUSB0" << "" << "l"
+                           << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "" << "" << "" << "--connect";
+    QTest::newRow("version") << QStringList{"-v"} << 0 << "" << "" << "" << "0.9";
+    QTest::newRow("unknown option") << QStringList{"--conect"} << 2 << "" << "" << "" << "conect";
+    QTest::newRow("unknown speed") << QStringList{"--speed", "CAN_1MBPS"} << 2 << "" << "" << ""
+                                   << "unknown CAN speed 'CAN_1MBPS'";
+    QTest::newRow("speed in lower case") << QStringList{"--speed", "can_500kbps"} << 2 << "" << "" << ""
+                                         << "can_500kbps";
+    QTest::newRow("speed missing") << QStringList{"--speed"} << 2 << "" << "" << "" << "speed";
+    QTest::newRow("empty port") << QStringList{"--port", ""} << 2 << "" << "" << "" << "--port";
+    QTest::newRow("argument") << QStringList{"/dev/rfcomm0"} << 2 << "" << "" << "" << "'/dev/rfcomm0'";
+}
+
+void TestStartup::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, port);
+    QFETCH(QString, speed);
+    QFETCH(QString, switches);
+    QFETCH(QString, message);
+
+    const CommandLine line = parseCommandLine(QStringList{"zeltor-tool"} + arguments);
+    if (exitCode >= 0) {
+        QVERIFY(!line.start);
+        QCOMPARE(line.exitCode, exitCode);
+        const QString& text = exitCode == 0 ? line.output : line.error;
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QVERIFY((exitCode == 0 ? line.error : line.output).isEmpty());
+        return;
+    }
+    QVERIFY2(line.start, qPrintable(line.error));
+    QCOMPARE(line.options.port, port);
+    QCOMPARE(line.options.speed, speed);
+    QCOMPARE(line.options.connect, switches.contains('c'));
+    QCOMPARE(line.options.listen, switches.contains('l'));
+    QCOMPARE(line.options.quiet, switches.contains('q'));
+}
+
+void TestStartup::startedWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // "<link>": the adapter's path
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<bool>("listens");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("boxes");
+
+    QTest::newRow("no options") << QStringList{} << false << false << "" << 0;
+    QTest::newRow("port only") << QStringList{"--port", "<link>"} << false << false << "" << 0;
+    QTest::newRow("connect") << QStringList{"--port", "<link>", "--connect"} << true << false << "CAN_100KBPS" << 1;
+    QTest::newRow("connect listen quiet") << QStringList{"--connect", "--listen", "--port", "<link>", "--quiet"}
+                                          << true << true << "CAN_100KBPS" << 0;
+    QTest::newRow("speed") << QStringList{"--port", "<link>", "--speed", "CAN_500KBPS", "--connect", "--listen"}
+                           << true << true << "CAN_500KBPS" << 1;
+}
+
+void TestStartup::startedWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, connects);
+    QFETCH(bool, listens);
+    QFETCH(QString, speed);
+    QFETCH(int, boxes);
+
+    TestProgramFolder folder(TestProgramFolder::Everything, "COM7\r\n");
+    QTemporaryDir linkDir;
+    VirtualAdapter adapter;
+    adapter.setLinkPath(linkDir.path() + QStringLiteral("/adapter"));
+    adapter.setTrafficSource(std::make_unique<CarBus>(1));
+    QVERIFY2(adapter.start(), qPrintable(adapter.errorString()));
+    arguments.replaceInStrings(QStringLiteral("<link>"), adapter.linkPath());
+    const bool portGiven = arguments.contains(adapter.linkPath());
+
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    const CommandLine line = parseCommandLine(QStringList{"zeltor-tool"} + arguments);
+    QVERIFY2(line.start, qPrintable(line.error));
+    applyStartOptions(form, line.options);
+    form.show();
+
+    QCOMPARE(form.COMPORTS->currentText(), portGiven ? adapter.linkPath() : QStringLiteral("COM7"));
+    QCOMPARE(form.listen->isChecked(), listens);
+    QCOMPARE(form.valuemonitoron->isChecked(), listens);
+    QCOMPARE(form.PageControl1->currentWidget(), listens ? form.messagelisttab : form.connection);
+
+    if (!connects) {
+        // Given time to, the window would have opened the port by now.
+        QTest::qWait(500);
+        QVERIFY(!adapter.isSlaveOpen());
+        QVERIFY(form.dsc->isHidden());
+        QVERIFY(dialogs.shown.isEmpty());
+        return;
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !form.dsc->isHidden(); }, 5000));
+    QCOMPARE(adapter.speedTokens(), QStringList{speed});
+    // Traffic reaches the message list and the grid only while listening.
+    QVERIFY(QTest::qWaitFor([&] { return adapter.trafficLinesSent() >= 20; }, 5000));
+    QTest::qWait(300);
+    if (listens) {
+        QVERIFY(form.prmsgsModel->count() > 0);
+        QVERIFY(form.gridModel->rowCount() > 0);
+    } else {
+        QCOMPARE(form.prmsgsModel->count(), 0);
+        QCOMPARE(form.gridModel->rowCount(), 0);
+    }
+    QCOMPARE(dialogs.messages().size(), boxes);
+    QVERIFY(dialogs.errors().isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
