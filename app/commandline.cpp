@@ -47,7 +47,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         result.start = false;
-        result.output = parser.helpText();
+        // Read before the application exists, the parser knows no program name.
+        result.output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("zeltor-tool"));
         return result;
     }
     if (parser.isSet(version)) {

@@ -53,16 +53,21 @@ int main(int argc, char* argv[])
     // like a full disk, instead of the signal killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zeltor-tool"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZELTOR Tool"));
-
-    const CommandLine commandLine = parseCommandLine(QApplication::arguments());
+    // Read before the GUI starts, so that --help and a usage error need no
+    // display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCoreApplication::setApplicationName(QStringLiteral("zeltor-tool"));
+    const CommandLine commandLine = parseCommandLine(arguments);
     if (!commandLine.start) {
         QTextStream(stdout) << commandLine.output;
         QTextStream(stderr) << commandLine.error;
         return commandLine.exitCode;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("ZELTOR Tool"));
 
     QtDialogs dialogs;
     TForm1 Form1(defaultProgramFolder(), &dialogs);
