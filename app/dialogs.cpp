@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +18,14 @@ QString qtFilter(const QString& filter)
     if (bar < 0)
         return filter;
     return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
+}
+
+// A width at which the window manager's title bar shows the whole caption
+// beside the window icon and its buttons (a line height square each).
+int titleWidth(const QString& caption)
+{
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return title.horizontalAdvance(caption) + 5 * title.height();
 }
 
 } // namespace
@@ -35,9 +47,14 @@ Dialogs::ErrorChoice QtDialogs::error(QWidget* parent, const QString& text)
 QString QtDialogs::input(QWidget* parent, const QString& caption, const QString& prompt,
                          const QString& defaultAnswer)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultAnswer, &ok);
-    return ok ? answer : defaultAnswer;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultAnswer);
+    // Its layout sets its own minimum size, so the width is given as a size.
+    const QSize hint = dialog.sizeHint();
+    dialog.resize(std::max(hint.width(), titleWidth(caption)), hint.height());
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultAnswer;
 }
 
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,

@@ -395,6 +395,18 @@ void LineListView::rowsInserted(const QModelIndex& parent, int start, int end)
         viewport()->update();
 }
 
+void LineListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // A single-selection list's current entry is its selected entry or none:
+    // the base view and the selection model would hand both to a neighbour
+    // the user never chose.
+    const QModelIndex current = currentIndex();
+    if (selectionMode() == SingleSelection && current.isValid() && current.parent() == parent
+        && current.row() >= start && current.row() <= end)
+        selectionModel()->clear();
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void LineListView::rowsRemovedFromModel(const QModelIndex& parent, int start, int)
 {
     if (parent != rootIndex())

@@ -169,7 +169,6 @@ private:
     // CR LF; empty without a current entry.
     QString prmsgsSelectedText() const;
     QString filtersSelectedText() const;
-    void appendMemo1Line(const QString& line);
 
     // The list file commands: one open and one save dialog shared by all
     // lists, each proposing the file last chosen in it.

@@ -1,7 +1,7 @@
 // Saving the lists to files and loading them back.
 #include "linelistmodel.h"
 #include "dialogs.h"
-#include "memolines.h"
+#include "runlisttext.h"
 #include "tform1.h"
 
 #include <QPlainTextEdit>
@@ -72,10 +72,10 @@ void TForm1::savelistClick()
 void TForm1::loadfromfile1Click()
 {
     loadListFile(kMessagesFilter, m_memo1Encoding,
-                 [this](const QStringList& lines) { Memo1->setPlainText(memoText(lines)); });
+                 [this](const QStringList& lines) { setRunListLines(Memo1, lines); });
 }
 
 void TForm1::savelist1Click()
 {
-    saveListFile(kMessagesFilter, m_memo1Encoding, memoLines(Memo1->toPlainText()));
+    saveListFile(kMessagesFilter, m_memo1Encoding, runListLines(Memo1));
 }

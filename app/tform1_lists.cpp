@@ -2,6 +2,7 @@
 #include "composer.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
+#include "runlisttext.h"
 #include "tform1.h"
 
 #include <QAction>
@@ -9,8 +10,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -200,24 +199,14 @@ void TForm1::clearallprtClick()
 
 // The run list's menu.
 
-void TForm1::appendMemo1Line(const QString& line)
-{
-    // At the end, without moving the user's cursor.
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    const QString text = Memo1->toPlainText();
-    const bool needsBreak = !text.isEmpty() && !text.endsWith(QLatin1Char('\n'));
-    cursor.insertText((needsBreak ? QStringLiteral("\n") : QString()) + line + QLatin1Char('\n'));
-}
-
 void TForm1::Button11Click()
 {
-    appendMemo1Line(sendCommandText(composerTexts()));
+    appendRunListText(Memo1, sendCommandText(composerTexts()));
 }
 
 void TForm1::MenuItem31Click()
 {
-    appendMemo1Line(filtersSelectedText());
+    appendRunListText(Memo1, filtersSelectedText());
 }
 
 void TForm1::delprtmsg1Click()

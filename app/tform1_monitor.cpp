@@ -101,6 +101,8 @@ void TForm1::StringGrid1DblClick()
         return;
     const int row = now.row() + 1;
     gridModel->setCell(row, column, answer);
+    // As Auto Size would size it, so that the new text shows whole.
+    StringGrid1->resizeColumnToContents(column);
     idname = answer;
     switch (column) {
     case kNameColumn:

@@ -1,6 +1,7 @@
 // The automation tools: the run list player, the opposite message, the field
 // sweep, the node login and keep-alive frames, the code generator's "Get".
 #include "composer.h"
+#include "runlisttext.h"
 #include "seriallink.h"
 #include "tform1.h"
 
@@ -79,7 +80,7 @@ void TForm1::Timer1Timer()
 
     const int i = m_runPosition;
     if (i < runListLineCount()) {
-        const QString line = Memo1->document()->findBlockByNumber(i).text();
+        const QString line = runListLine(Memo1->document()->findBlockByNumber(i));
         // A line the composer cannot read (a frame line whose length is not
         // a digit) would stop the tick between parse and Send, and a box
         // every pass would hold up the list. Checked first, it changes

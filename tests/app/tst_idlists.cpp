@@ -1,5 +1,6 @@
 // The "IDs:" group through the window: Add ID, ">", "<", "+", "-", the
-// exclusive filter modes, the menu, sorted mode and the name caption.
+// exclusive filter modes, the menu, sorted mode and the name caption; and
+// deleting from each single-selection list.
 #include "hostileentry.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
@@ -28,6 +29,8 @@ private slots:
     void operations();
     void captionReadsOnlyFiles_data();
     void captionReadsOnlyFiles();
+    void deleteSelectsNoNeighbour_data();
+    void deleteSelectsNoNeighbour();
 };
 
 namespace {
@@ -193,6 +196,64 @@ void TestIdLists::captionReadsOnlyFiles()
     QCOMPARE(form.GroupBox1->title(), caption);
     QCOMPARE(form.Statusbar->text(), notice + QStringLiteral("   MSGs: 0 IDs: 1 Filters: 0"));
     QVERIFY(dialogs.errors().isEmpty());
+}
+
+// The three single-selection lists: deleting the selected entry leaves none
+// selected, so a second delete does nothing and the menu item greys.
+void TestIdLists::deleteSelectsNoNeighbour_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("remover");  // a button or a menu item
+    QTest::addColumn<QString>("menuItem"); // enabled only while an entry is selected
+
+    QTest::newRow("idlist, Delete selected ID") << "idlist" << "delid" << "delid";
+    QTest::newRow("idlistfilter, <") << "idlistfilter" << "removeid" << "";
+    QTest::newRow("filters, -") << "filters" << "removefiltermsg" << "delselmsg";
+    QTest::newRow("filters, Delete selected message") << "filters" << "delselmsg" << "delselmsg";
+}
+
+void TestIdLists::deleteSelectsNoNeighbour()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, remover);
+    QFETCH(QString, menuItem);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* view = form.findChild<LineListView*>(list);
+    QVERIFY(view);
+    auto* model = qobject_cast<LineListModel*>(view->model());
+    for (const char* id : {"0x100", "0x200", "0x300"})
+        model->append(QString::fromLatin1(id));
+    QAction* action = menuItem.isEmpty() ? nullptr : form.findChild<QAction*>(menuItem);
+    auto remove = [&] {
+        if (auto* button = form.findChild<QPushButton*>(remover))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            form.findChild<QAction*>(remover)->trigger();
+    };
+
+    clickRow(view, 1);
+    const QString command = form.newcommand->text();
+    QTest::qWait(100);
+    if (action)
+        QVERIFY(action->isEnabled());
+    remove();
+    QCOMPARE(model->lines(), (QStringList{"0x100", "0x300"}));
+    QCOMPARE(TForm1::selectedRow(view), -1);
+    QVERIFY(!view->selectionModel()->currentIndex().isValid());
+    // Again, before the UI refresh has greyed anything.
+    remove();
+    QCOMPARE(model->lines(), (QStringList{"0x100", "0x300"}));
+    QCOMPARE(form.newcommand->text(), command);
+    if (action) {
+        QTest::qWait(100);
+        QVERIFY(!action->isEnabled());
+    }
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestIdLists)

@@ -4,8 +4,8 @@
 #include "filesizelimit.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
-#include "memolines.h"
 #include "programfolder.h"
+#include "runlisttext.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
 
@@ -87,7 +87,7 @@ QStringList TestListFiles::lines(const QString& list) const
         return m_form->filtersModel->lines();
     if (list == QLatin1String("prmsgs"))
         return m_form->prmsgsModel->lines();
-    return memoLines(m_form->Memo1->toPlainText());
+    return runListLines(m_form->Memo1);
 }
 
 void TestListFiles::setLines(const QString& list, const QStringList& lines)
@@ -99,7 +99,7 @@ void TestListFiles::setLines(const QString& list, const QStringList& lines)
     else if (list == QLatin1String("prmsgs"))
         m_form->prmsgsModel->setLines(lines);
     else
-        m_form->Memo1->setPlainText(memoText(lines));
+        setRunListLines(m_form->Memo1, lines);
 }
 
 void TestListFiles::trigger(const QString& item)

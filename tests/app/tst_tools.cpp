@@ -4,7 +4,9 @@
 // are the evidence: their bytes, their order and their spacing.
 #include "windowrig.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -121,6 +123,8 @@ private slots:
     void deleteAllWhilePlaying();
     void lineEqualToCommandLineSendsFieldsAsTheyStand();
     void trackBarSetsInterval();
+    void runListFileKeptVerbatim_data();
+    void runListFileKeptVerbatim();
 
     // Opposite and repeatable message
     void opFollowsOposite();
@@ -330,6 +334,68 @@ void TestTools::lineEqualToCommandLineSendsFieldsAsTheyStand()
     QTRY_VERIFY(!form.Timer1->isActive());
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(sent(rig.adapter), QStringList{QStringLiteral("*1968099016003000000000000000")});
+}
+
+// A list file's lines are the run list's lines, whatever characters they
+// hold: a save writes the file's bytes back, and a pass plays each line once.
+void TestTools::runListFileKeptVerbatim_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("inLine"); // characters inside each line
+
+    const QList<std::pair<const char*, QString>> characters = {
+        {"no-break space", QStringLiteral(u"\u00A0")},
+        {"line separator", QStringLiteral(u"\u2028")},
+        {"paragraph separator", QStringLiteral(u"\u2029")},
+    };
+    for (const char* encoding : {"UTF-8", "UTF-8 with mark", "UTF-16 LE with mark"})
+        for (const auto& [name, text] : characters)
+            QTest::addRow("%s, %s", encoding, name) << QString::fromLatin1(encoding) << text;
+    QTest::newRow("UTF-8, frame marks and an object mark")
+        << "UTF-8" << QStringLiteral(u"\uFDD0\uFFFC\u2029\uFDD1");
+}
+
+void TestTools::runListFileKeptVerbatim()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, inLine);
+
+    // Lines beginning with "*" send their first 29 characters; what follows
+    // them would be a line of its own if the run list split it off.
+    const QString text = kLineB + inLine + QStringLiteral("a\r\n") + kSentC + QStringLiteral(" ") + inLine
+                         + QStringLiteral("\r\n");
+    QByteArray bytes;
+    if (encoding == QLatin1String("UTF-16 LE with mark"))
+        bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    else
+        bytes = (encoding == QLatin1String("UTF-8") ? QByteArray() : QByteArray("\xEF\xBB\xBF")) + text.toUtf8();
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    TForm1& form = *rig.form;
+    const QString in = rig.folder.path() + QStringLiteral("in.mml");
+    const QString out = rig.folder.path() + QStringLiteral("out.mml");
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    rig.dialogs.fileAnswers = {in};
+    form.findChild<QAction*>(QStringLiteral("loadfromfile1"))->trigger();
+    QCOMPARE(form.ProgressBar1->maximum(), 2);
+    rig.dialogs.fileAnswers = {out};
+    form.findChild<QAction*>(QStringLiteral("savelist1"))->trigger();
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), bytes);
+
+    rig.adapter.clearReceived();
+    rig.click(form.Button2);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), 3000);
+    QTest::qWait(300);
+    QCOMPARE(sent(rig.adapter), (QStringList{kSentB, kSentC}));
+    QCOMPARE(form.ProgressBar1->maximum(), 2);
+    QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
 void TestTools::trackBarSetsInterval()

@@ -14,17 +14,22 @@
 #include "watchdog.h"
 #include "windowrig.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include "linelistview.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -44,9 +49,10 @@ QStringList row(const QString& frame, const QString& name = QString(), const QSt
 
 struct Page
 {
-    explicit Page(int parts = TestProgramFolder::Everything) : folder(parts)
+    // Qt's own dialogs instead of scripted answers when `real` is given.
+    explicit Page(int parts = TestProgramFolder::Everything, Dialogs* real = nullptr) : folder(parts)
     {
-        form = std::make_unique<TForm1>(folder.path(), &dialogs);
+        form = std::make_unique<TForm1>(folder.path(), real ? real : &dialogs);
         dialogs.shown.clear();
         form->show();
         form->PageControl1->setCurrentWidget(form->valuesmonitortab);
@@ -92,6 +98,10 @@ private slots:
     void shortRowClick();
     void doubleClick_data();
     void doubleClick();
+    void annotationDialogShowsItsTitle_data();
+    void annotationDialogShowsItsTitle();
+    void changedCellSizedAsAutoSize_data();
+    void changedCellSizedAsAutoSize();
     void annotationWriteFailures_data();
     void annotationWriteFailures();
     void sort_data();
@@ -191,6 +201,78 @@ void TestValueMonitor::doubleClick()
         QCOMPARE(page.folder.read(file), bytes);
     }
     QVERIFY(page.dialogs.errors().isEmpty());
+}
+
+void TestValueMonitor::annotationDialogShowsItsTitle_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("name") << 11 << "Change the name of the ID";
+    QTest::newRow("note 1") << 12 << "Change Note 1";
+    QTest::newRow("note 2") << 13 << "Change Note 2";
+}
+
+// Qt's input box, opened by a double click: wide enough for its title in the
+// title bar's font beside the bar's icon and buttons, and for its prompt.
+void TestValueMonitor::annotationDialogShowsItsTitle()
+{
+    QFETCH(int, column);
+    QFETCH(QString, caption);
+
+    QtDialogs qtDialogs;
+    Page page(TestProgramFolder::Everything, &qtDialogs);
+    page.setRows({row(A)});
+    QString title;
+    QString prompt;
+    QFont font;
+    int width = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        title = box->windowTitle();
+        prompt = box->labelText();
+        font = box->font();
+        width = box->width();
+        box->reject();
+    });
+    poll.start();
+    page.doubleClickCell(1, column);
+
+    QCOMPARE(title, caption);
+    // The window icon and three buttons take at least a line height square each.
+    const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int forTitle = titleFont.horizontalAdvance(caption) + 4 * titleFont.height();
+    QVERIFY2(width >= forTitle, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(forTitle)));
+    QVERIFY(width >= QFontMetrics(font).horizontalAdvance(prompt));
+}
+
+void TestValueMonitor::changedCellSizedAsAutoSize_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("name") << 11;
+    QTest::newRow("note 1") << 12;
+    QTest::newRow("note 2") << 13;
+}
+
+void TestValueMonitor::changedCellSizedAsAutoSize()
+{
+    QFETCH(int, column);
+
+    Page page;
+    page.setRows({row(A, QStringLiteral("Wheel"), QStringLiteral("a"), QStringLiteral("b"))});
+    page.form->sizeauto->click();
+    const int before = page.form->StringGrid1->columnWidth(column);
+    page.dialogs.inputAnswers = {QStringLiteral("Wheel speed front left, in 1/100 km/h")};
+    page.doubleClickCell(1, column);
+    const int edited = page.form->StringGrid1->columnWidth(column);
+    QVERIFY2(edited > before, qPrintable(QStringLiteral("%1 <= %2").arg(edited).arg(before)));
+    page.form->sizeauto->click();
+    QCOMPARE(edited, page.form->StringGrid1->columnWidth(column));
 }
 
 void TestValueMonitor::annotationWriteFailures_data()
