@@ -253,15 +253,31 @@ private:
     const QList<QToolButton*> m_scrollButtons;
 };
 
+// The tab widget of the marked tabs. When its tabs do not fit, the bar keeps
+// the width of all its tabs and slides under the widget's edge, moved by two
+// arrows of the widget's own: the bar's built-in scroll buttons lose the
+// user's scrolling whenever a caption changes (a new caption makes the bar
+// show its current tab again), and the captions change several times a
+// second.
 class MarkTabWidget : public QTabWidget
 {
 public:
-    explicit MarkTabWidget(QWidget* parent = nullptr) : QTabWidget(parent), m_bar(new MarkTabBar(this))
+    explicit MarkTabWidget(QWidget* parent = nullptr)
+        : QTabWidget(parent),
+          m_bar(new MarkTabBar(this)),
+          m_back(makeArrow("tabScrollLeft", Qt::LeftArrow)),
+          m_forward(makeArrow("tabScrollRight", Qt::RightArrow))
     {
         setTabBar(m_bar);
+        m_bar->setUsesScrollButtons(false);
+        m_bar->setElideMode(Qt::ElideNone);
         // A bar that paints its own background lets a new caption repaint the
         // bar alone, not the frame of the whole tab widget beneath it.
         m_bar->setAutoFillBackground(true);
+        QObject::connect(m_back, &QToolButton::clicked, this, [this] { scroll(-1); });
+        QObject::connect(m_forward, &QToolButton::clicked, this, [this] { scroll(1); });
+        // A tab chosen from the keyboard comes into view, as a clicked one is.
+        QObject::connect(this, &QTabWidget::currentChanged, this, [this] { placeBar(ShowCurrent); });
     }
     MarkTabBar* markTabBar() const { return m_bar; }
 
@@ -277,11 +293,123 @@ protected:
             if (hint == m_laidOutFor)
                 return QWidget::event(event);
             m_laidOutFor = hint;
+            const bool done = QTabWidget::event(event);
+            barLaidOut(Keep);
+            return done;
         }
         return QTabWidget::event(event);
     }
+    // QTabWidget gives the bar its place in these; it is moved from there.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTabWidget::resizeEvent(event);
+        barLaidOut(ShowCurrent);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QTabWidget::showEvent(event);
+        barLaidOut(ShowCurrent);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QTabWidget::changeEvent(event);
+        if (event->type() == QEvent::StyleChange)
+            barLaidOut(ShowCurrent);
+    }
 
 private:
+    enum Placing { Keep, ShowCurrent };
+
+    QToolButton* makeArrow(const char* name, Qt::ArrowType arrow)
+    {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        // It lies over the bar's tabs: nothing of them may show through.
+        button->setAutoFillBackground(true);
+        StylePictures::applyTo(button);
+        button->hide();
+        return button;
+    }
+
+    // The width of the part of the bar in view.
+    int shownWidth() const
+    {
+        const int arrows = m_back->isVisibleTo(this) ? width() - m_back->x() : 0;
+        return std::max(0, width() - m_home.x() - arrows);
+    }
+
+    void scroll(int direction)
+    {
+        const int shown = shownWidth();
+        if (direction > 0) {
+            // The first tab cut at the right comes into view whole.
+            for (int i = 0; i < m_bar->count(); ++i) {
+                const QRect tab = m_bar->tabRect(i);
+                if (tab.right() >= m_offset + shown) {
+                    m_offset = tab.right() + 1 - shown;
+                    break;
+                }
+            }
+        } else {
+            // The last tab cut at the left comes into view whole.
+            for (int i = m_bar->count() - 1; i >= 0; --i) {
+                const QRect tab = m_bar->tabRect(i);
+                if (tab.left() < m_offset) {
+                    m_offset = tab.left();
+                    break;
+                }
+            }
+        }
+        placeBar(Keep);
+    }
+
+    // QTabWidget has just given the bar its place (it lays out only while
+    // shown), as wide as the widget allows.
+    void barLaidOut(Placing placing)
+    {
+        if (!isVisible())
+            return;
+        m_home = m_bar->geometry();
+        placeBar(placing);
+    }
+
+    void placeBar(Placing placing)
+    {
+        if (!m_home.isValid())
+            return;
+        const int full = m_bar->sizeHint().width();
+        const bool scrolls = full > width() - m_home.x();
+        if (scrolls) {
+            const int h = m_home.height();
+            const int w = std::max(12, h * 2 / 3);
+            m_forward->setGeometry(width() - w, m_home.y(), w, h);
+            m_back->setGeometry(width() - 2 * w, m_home.y(), w, h);
+            m_back->raise();
+            m_forward->raise();
+        }
+        m_back->setVisible(scrolls);
+        m_forward->setVisible(scrolls);
+        const int shown = shownWidth();
+        if (placing == ShowCurrent && m_bar->currentIndex() >= 0) {
+            const QRect tab = m_bar->tabRect(m_bar->currentIndex());
+            if (tab.left() < m_offset)
+                m_offset = tab.left();
+            else if (tab.right() >= m_offset + shown)
+                m_offset = tab.right() + 1 - shown;
+        }
+        m_offset = scrolls ? std::clamp(m_offset, 0, full - shown) : 0;
+        m_back->setEnabled(m_offset > 0);
+        m_forward->setEnabled(m_offset < full - shown);
+        m_bar->setGeometry(m_home.x() - m_offset, m_home.y(), std::max(full, m_home.width()), m_home.height());
+    }
+
     MarkTabBar* m_bar;
+    QToolButton* m_back;
+    QToolButton* m_forward;
     QSize m_laidOutFor;
+    QRect m_home;      // the bar's place as QTabWidget gives it
+    int m_offset = 0;  // how far the bar is scrolled
 };

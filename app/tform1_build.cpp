@@ -168,16 +168,17 @@ void TForm1::buildComposer()
     op->setToolTip(QStringLiteral("Sending oposite message, you can activate it from CAN Line Tools Tab"));
     a.place(op, {507, 8, 67, 57}, Anchors::TopRight);
 
-    // Beyond the design width: they slide into view left of the composer
-    // fields once the window is wider than the design.
-    cell = make<QLabel>(this, "cell", QStringLiteral("0"));
-    cell->setToolTip(QStringLiteral("Field stepped by >"));
-    a.place(cell, {-106, 14, 16, 14}, Anchors::TopRight);
+    // The sweep's button and field number and the copy into the code
+    // generator lie outside the designed window; they sit in the free strip
+    // beside the logo, in view at every width the window takes.
     app4 = make<QCheckBox>(this, "app4", QStringLiteral("4App"));
-    a.place(app4, {-86, 12, 60, 19}, Anchors::TopRight);
+    a.place(app4, {54, 703, 60, 19}, Anchors::Left | Anchors::Bottom);
     Button1 = makeButton(this, "Button1", QStringLiteral(">"));
     Button1->setStyleSheet(QStringLiteral("QPushButton { background-color: #0066CC; color: white; }"));
-    a.place(Button1, {-22, 14, 18, 14}, Anchors::TopRight);
+    a.place(Button1, {118, 705, 18, 14}, Anchors::Left | Anchors::Bottom);
+    cell = make<QLabel>(this, "cell", QStringLiteral("0"));
+    cell->setToolTip(QStringLiteral("Field stepped by >"));
+    a.place(cell, {140, 705, 16, 14}, Anchors::Left | Anchors::Bottom);
 
     Statusbar = make<QLabel>(this, "Statusbar");
     Statusbar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -209,7 +210,8 @@ void TForm1::buildPages()
     PageControl1 = pages;
     m_tabBar = pages->markTabBar();
     PageControl1->tabBar()->setFont(uiFont(12, true));
-    m_anchors->place(PageControl1, {8, 72, 576, 618}, Anchors::All);
+    // Ends where the "IDs:" group begins, so the group lies on none of it.
+    m_anchors->place(PageControl1, {8, 72, 572, 618}, Anchors::All);
 
     connection = make<QWidget>(PageControl1, "connection");
     messagelisttab = make<QWidget>(PageControl1, "messagelisttab");
@@ -276,7 +278,8 @@ void TForm1::buildConnectionPage(QWidget* page)
     Label5->setFont(uiFont(96));
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label5->setAttribute(Qt::WA_TransparentForMouseEvents);
-    a->place(Label5, {473, 8, 83, 128}, Anchors::TopRight);
+    // A glyph of a 96-pixel font may need up to 96 pixels; the right edge is the design's.
+    a->place(Label5, {460, 8, 96, 128}, Anchors::TopRight);
     Label5->setFixedSize(Label5->size());  // as Statusbar: a new glyph with every line
 }
 
@@ -297,12 +300,14 @@ void TForm1::buildValueMonitorPage(QWidget* page)
     valuemonitoron->setCheckable(true);
     valuemonitoron->setToolTip(
         QStringLiteral("You can use this toggle for Pause or permanenty start/stop listening"));
-    a->place(valuemonitoron, {8, 6, 127, 25});
+    // The fallback fonts need more room for the check box's caption than
+    // the design gives it: at the narrowest window the row fits only with a
+    // narrower Listen and "Sort by name" buttons.
+    a->place(valuemonitoron, {8, 6, 80, 25});
     onlyexists = makeCheck(page, "onlyexists", QStringLiteral("Update if exists"), false);
-    // Wider than designed: the fallback fonts need the room for the caption.
-    a->place(onlyexists, {142, 9, 125, 19});
+    a->place(onlyexists, {95, 9, 120, 19});
     Button12 = makeButton(page, "Button12", QStringLiteral("Sort by name"));
-    a->place(Button12, {201, 6, 115, 25}, Anchors::TopRight);
+    a->place(Button12, {220, 6, 96, 25}, Anchors::TopRight);
     Button4 = makeButton(page, "Button4", QStringLiteral("Sort by ID"));
     a->place(Button4, {321, 6, 75, 25}, Anchors::TopRight);
     sizeauto = makeButton(page, "sizeauto", QStringLiteral("Auto Size"));
@@ -513,9 +518,10 @@ void TForm1::buildIdsGroup()
 void TForm1::buildFiltersGroup()
 {
     GroupBox2 = make<QGroupBox>(this, "GroupBox2", QStringLiteral("Message filters:"));
-    m_anchors->place(GroupBox2, {585, 184, 405, 506}, Anchors::Top | Anchors::Right | Anchors::Bottom);
+    // Ends with the "IDs:" group, inside the window's right edge.
+    m_anchors->place(GroupBox2, {585, 184, 400, 506}, Anchors::Top | Anchors::Right | Anchors::Bottom);
     QWidget* g = GroupBox2;
-    auto* a = new Anchors(g, QSize(405, 506));
+    auto* a = new Anchors(g, QSize(400, 506));
 
     checkaddtofilter = makeCheck(g, "checkaddtofilter", QStringLiteral("Add all new"), true);
     a->place(checkaddtofilter, {8, 18, 150, 19});

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -41,6 +42,10 @@ private slots:
     void formCreate();
     void minimumWidth();
     void controlsBeyondDesignComeIntoView();
+    void everyControlInViewAndUncovered_data();
+    void everyControlInViewAndUncovered();
+    void everyTabReachable_data();
+    void everyTabReachable();
 };
 
 namespace {
@@ -384,6 +389,10 @@ void TestWindow::minimumWidth()
 
 void TestWindow::controlsBeyondDesignComeIntoView()
 {
+    // The controls the design leaves outside the window (the sweep's button
+    // and field, the copy into the code generator) are in view at the
+    // narrowest window and stay in view, clear of the designed controls, as
+    // it widens.
     TestProgramFolder folder;
     Window w(folder);
     w.form.show();
@@ -392,26 +401,206 @@ void TestWindow::controlsBeyondDesignComeIntoView()
         const QRect r(c->mapTo(&w.form, QPoint(0, 0)), c->size());
         return w.form.rect().contains(r);
     };
-    w.form.resize(988, 730);
-    QTRY_COMPARE(w.form.width(), 988);
-    QVERIFY(!inView(w.form.Button1));
-    QVERIFY(!inView(w.form.app4));
-    QVERIFY(inView(w.form.idmsg));
-    w.form.resize(1400, 730);
-    QTRY_COMPARE(w.form.width(), 1400);
-    for (QWidget* c : {static_cast<QWidget*>(w.form.Button1), static_cast<QWidget*>(w.form.app4),
-                       static_cast<QWidget*>(w.form.cell)}) {
-        QVERIFY2(inView(c), qPrintable(c->objectName()));
-        // Nothing of the designed window covers them.
-        for (QWidget* other : {static_cast<QWidget*>(w.form.idmsg), static_cast<QWidget*>(w.form.newcommand),
-                               static_cast<QWidget*>(w.form.PageControl1), static_cast<QWidget*>(w.form.GroupBox1)})
-            QVERIFY2(!c->geometry().intersects(other->geometry()), qPrintable(c->objectName() + other->objectName()));
+    for (int width : {988, 1400}) {
+        w.form.resize(width, 730);
+        QTRY_COMPARE(w.form.width(), width);
+        for (QWidget* c : {static_cast<QWidget*>(w.form.Button1), static_cast<QWidget*>(w.form.app4),
+                           static_cast<QWidget*>(w.form.cell)}) {
+            QVERIFY2(inView(c), qPrintable(c->objectName()));
+            // Nothing of the designed window covers them.
+            for (QWidget* other :
+                 {static_cast<QWidget*>(w.form.idmsg), static_cast<QWidget*>(w.form.newcommand),
+                  static_cast<QWidget*>(w.form.PageControl1), static_cast<QWidget*>(w.form.GroupBox1),
+                  static_cast<QWidget*>(w.form.GroupBox2), static_cast<QWidget*>(w.form.Image1),
+                  static_cast<QWidget*>(w.form.Statusbar)})
+                QVERIFY2(!c->geometry().intersects(other->geometry()),
+                         qPrintable(c->objectName() + other->objectName()));
+        }
     }
     // The composer keeps its distance to the right edge; the command line and
     // the pages stretch.
     QCOMPARE(w.form.width() - w.form.idmsg->geometry().left(), 988 - 8);
     QCOMPARE(w.form.newcommand->width(), 417 + 1400 - 988);
-    QCOMPARE(w.form.PageControl1->width(), 576 + 1400 - 988);
+    QCOMPARE(w.form.PageControl1->width(), 572 + 1400 - 988);
+}
+
+namespace {
+
+// Client sizes the window gets: at its minimum width, maximised on a
+// 1024 x 768 screen under a title bar (and under a panel as well), and on
+// two common larger screens.
+void windowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("minimum width") << QSize(988, 730);
+    QTest::newRow("1024x768 maximised") << QSize(1024, 740);
+    QTest::newRow("1024x768 under a panel") << QSize(1024, 700);
+    QTest::newRow("1366x768 maximised") << QSize(1366, 740);
+    QTest::newRow("1920x1080 maximised") << QSize(1920, 1050);
+}
+
+bool shownAt(TForm1& form, QSize size)
+{
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return false;
+    form.resize(size);
+    return QTest::qWaitFor([&] { return form.size() == size; });
+}
+
+QRect inWindow(const QWidget* w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+bool isPicture(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && !label->pixmap().isNull();
+}
+
+// The width a control needs to show its caption whole; 0 without one.
+int captionWidth(const QWidget* w)
+{
+    const auto* button = qobject_cast<const QPushButton*>(w);
+    if (button && !button->text().isEmpty())  // its size hint asks for more than the text
+        return w->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + 6;
+    const auto* check = qobject_cast<const QCheckBox*>(w);
+    const auto* label = qobject_cast<const QLabel*>(w);
+    if ((check && !check->text().isEmpty()) || (label && !label->text().isEmpty()))
+        return w->sizeHint().width();
+    return 0;
+}
+
+// The named controls the user can see now: the window's own and those of
+// the page shown.
+QList<QWidget*> shownControls(const TForm1& form)
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        // Working storage kept below the window's bottom edge on purpose.
+        if (name == QLatin1String("Label6") || name == QLatin1String("intervaltext"))
+            continue;
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && w->isVisible())
+            shown << w;
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestWindow::everyControlInViewAndUncovered_data()
+{
+    windowSizes();
+}
+
+void TestWindow::everyControlInViewAndUncovered()
+{
+    // Every control of every page lies inside the window and its container,
+    // wide enough for its caption, and no other control lies on it (a
+    // caption written over a picture is the design).
+    QFETCH(QSize, size);
+    TestProgramFolder folder;
+    Window w(folder);
+    w.form.readingstatus->show();
+    QVERIFY(shownAt(w.form, size));
+    for (int page = 0; page < w.form.PageControl1->count(); ++page) {
+        w.form.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const QList<QWidget*> shown = shownControls(w.form);
+        QVERIFY(shown.size() > 20);
+        for (QWidget* c : shown) {
+            const QString what = w.form.PageControl1->currentWidget()->objectName() + ": " + c->objectName();
+            QVERIFY2(w.form.rect().contains(inWindow(c)), qPrintable(what + " lies past the window's edge"));
+            QVERIFY2(c->parentWidget()->rect().contains(c->geometry()),
+                     qPrintable(what + " lies past the edge of " + c->parentWidget()->objectName()));
+            QVERIFY2(c->width() >= captionWidth(c),
+                     qPrintable(what + QStringLiteral(" cuts its caption: %1 wide, needs %2").arg(c->width()).arg(captionWidth(c))));
+            for (QWidget* other : shown) {
+                if (other == c || other->parentWidget() != c->parentWidget() || isPicture(c) || isPicture(other))
+                    continue;
+                QVERIFY2(!c->geometry().intersects(other->geometry()),
+                         qPrintable(what + " overlaps " + other->objectName()));
+            }
+        }
+    }
+}
+
+void TestWindow::everyTabReachable_data()
+{
+    windowSizes();
+}
+
+void TestWindow::everyTabReachable()
+{
+    // Every tab can be brought into view whole and clicked. When the tabs do
+    // not fit, the bar's arrows scroll them, and a new caption (the indicator
+    // tick) leaves them where the user scrolled them.
+    QFETCH(QSize, size);
+    TestProgramFolder folder;
+    Window w(folder);
+    w.form.Timer2->stop();
+    QVERIFY(shownAt(w.form, size));
+    QTabWidget* tabs = w.form.PageControl1;
+    QTabBar* bar = tabs->tabBar();
+    auto* back = tabs->findChild<QToolButton*>(QStringLiteral("tabScrollLeft"));
+    auto* forward = tabs->findChild<QToolButton*>(QStringLiteral("tabScrollRight"));
+    auto shownTabs = [&] {
+        QRect area = tabs->rect().intersected(QRect(tabs->mapFrom(&w.form, QPoint(0, 0)), w.form.size()));
+        for (QToolButton* arrow : {back, forward})
+            if (arrow && arrow->isVisible())
+                area.setRight(std::min(area.right(), arrow->geometry().left() - 1));
+        QList<int> shown;
+        for (int i = 0; i < bar->count(); ++i)
+            if (area.contains(QRect(bar->mapTo(tabs, bar->tabRect(i).topLeft()), bar->tabRect(i).size())))
+                shown << i;
+        return shown;
+    };
+    auto newCaption = [&] {
+        w.form.listen->click();
+        w.form.Timer2Timer();
+        QCoreApplication::processEvents();
+    };
+
+    QList<int> shown = shownTabs();
+    QSet<int> seen(shown.begin(), shown.end());
+    if (seen.size() < bar->count()) {
+        QVERIFY2(back && forward, "the tabs do not fit and the bar has no arrows");
+        QVERIFY(back->isVisible() && forward->isVisible());
+        QVERIFY(!back->isEnabled());
+        for (int click = 0; forward->isEnabled(); ++click) {
+            QVERIFY(click < bar->count());
+            QTest::mouseClick(forward, Qt::LeftButton);
+            QVERIFY(shownTabs() != shown);
+            shown = shownTabs();
+            newCaption();
+            QCOMPARE(shownTabs(), shown);
+            seen.unite(QSet<int>(shown.begin(), shown.end()));
+        }
+        QVERIFY(back->isEnabled());
+        for (int click = 0; back->isEnabled(); ++click) {
+            QVERIFY(click < bar->count());
+            QTest::mouseClick(back, Qt::LeftButton);
+            QVERIFY(shownTabs() != shown);
+            shown = shownTabs();
+            newCaption();
+            QCOMPARE(shownTabs(), shown);
+        }
+        QVERIFY(shown.contains(0));
+    }
+    QCOMPARE(seen.size(), bar->count());
+
+    // Each tab, once scrolled into view, is chosen by a click on it, and the
+    // chosen tab is shown whole.
+    for (int i = bar->count() - 1; i >= 0; --i) {
+        for (int click = 0; !shownTabs().contains(i) && click < bar->count(); ++click)
+            QTest::mouseClick(i > shownTabs().constLast() ? forward : back, Qt::LeftButton);
+        QVERIFY2(shownTabs().contains(i), qPrintable(bar->tabText(i)));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        QCOMPARE(tabs->currentIndex(), i);
+        QVERIFY(shownTabs().contains(i));
+    }
 }
 
 QTEST_MAIN(TestWindow)
