@@ -40,6 +40,7 @@ class TimingApp : public QApplication
 public:
     using QApplication::QApplication;
     qint64 worstNs = 0;
+    QByteArray worstWhat;
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (m_depth > 0)
@@ -48,7 +49,11 @@ public:
         QElapsedTimer clock;
         clock.start();
         const bool result = QApplication::notify(receiver, event);
-        worstNs = std::max(worstNs, clock.nsecsElapsed());
+        if (clock.nsecsElapsed() > worstNs) {
+            worstNs = clock.nsecsElapsed();
+            worstWhat = QByteArray(receiver->metaObject()->className()) + '/' + receiver->objectName().toLatin1() + ' ' +
+                        QByteArray::number(int(event->type()));
+        }
         --m_depth;
         return result;
     }
@@ -184,6 +189,8 @@ bool measure(qsizetype bytes)
     const double clickMs = std::max(double(clock.nsecsElapsed()), double(timingApp()->worstNs)) / 1e6;
     runUntil([] { return false; }, 300);
     const double afterClickMs = double(timingApp()->worstNs) / 1e6;
+    if (qEnvironmentVariableIsSet("BENCH_WHAT"))
+        std::printf("worst after the click: %s\n", timingApp()->worstWhat.constData());
     const qsizetype commandSize = form.newcommand->text().size();
 
     const qint64 peakKb = statusKb("VmHWM:") - rssBeforeKb;

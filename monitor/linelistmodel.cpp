@@ -1,5 +1,7 @@
 #include "linelistmodel.h"
 
+#include "shownprefix.h"
+
 #include <QHash>
 
 LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -13,9 +15,15 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::EditRole)
         return m_store.text(index.row());
-    return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    // Converted only as far as it is shown.
+    const LineStore::Text text = m_store.textAt(index.row());
+    if (text.isWide())
+        return shownPrefix(QStringView(text.utf16(), text.size()));
+    return shownPrefix(QLatin1StringView(reinterpret_cast<const char*>(text.latin1()), text.size()));
 }
 
 QString LineListModel::text(int row) const

@@ -12,6 +12,9 @@
 // costs the same however long the list grows. Storage is compact (LineStore),
 // because the message and filter lists reach millions of lines.
 //
+// Qt::DisplayRole gives what a row shows of a text (shownPrefix(), bounded
+// however long the text is); Qt::EditRole and text() give it whole.
+//
 // Texts compare as QString::compare(a, b, Qt::CaseInsensitive) does. The
 // QLatin1StringView overloads take received bytes as they are (one byte per
 // character) and give the same results as the QString ones for the same
