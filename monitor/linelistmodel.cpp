@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int LineListModel::rowCount(const QModelIndex& parent) const
@@ -31,6 +33,17 @@ QString LineListModel::text(int row) const
     if (row < 0 || row >= count())
         return {};
     return m_store.text(row);
+}
+
+QString LineListModel::text(int row, qsizetype maxChars) const
+{
+    if (row < 0 || row >= count() || maxChars <= 0)
+        return {};
+    const LineStore::Text text = m_store.textAt(row);
+    const qsizetype n = std::min(text.size(), maxChars);
+    if (text.isWide())
+        return QStringView(text.utf16(), n).toString();
+    return QString(QLatin1StringView(reinterpret_cast<const char*>(text.latin1()), n));
 }
 
 int LineListModel::insertText(LineStore::Text text)

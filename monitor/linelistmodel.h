@@ -31,6 +31,9 @@ public:
     int count() const { return m_store.count(); }
     // An empty string for a row out of range.
     QString text(int row) const;
+    // Its first maxChars characters (all of it when shorter): a caller that
+    // keeps only so much need not convert a long text whole.
+    QString text(int row, qsizetype maxChars) const;
     // Every text in display order (built on demand: costly for huge lists).
     QStringList lines() const { return m_store.lines(); }
 
