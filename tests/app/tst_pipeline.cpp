@@ -377,6 +377,10 @@ void TestPipeline::longLineKeptWhole()
     QCOMPARE(rig.form->lenbytes->text(), QStringLiteral("8"));
     for (int k = 0; k < 8; ++k)
         QCOMPARE(rig.form->hexmsg[size_t(k)]->text(), QStringLiteral("00%1").arg(k + 1));
+    // A second click writes the text the field already holds: no new parse.
+    rig.form->idmsg->setText(QStringLiteral("0641"));
+    clickRow(rig.form->prmsgs, 0);
+    QCOMPARE(rig.form->idmsg->text(), QStringLiteral("0641"));
     rig.form->newcommand->clear();
     clickRow(rig.form->filters, 0);
     QCOMPARE(rig.form->newcommand->text(), text.left(held));
