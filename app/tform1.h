@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class Anchors;
@@ -55,6 +56,8 @@ public:
     // with the tick (five times a second), not between ticks as well.
     static constexpr int kPaintIntervalMs = 40;
     static constexpr int kLinesPaintIntervalMs = 180;
+    // The most characters `newcommand` holds (the line edit's own default).
+    static constexpr int kCommandChars = 32767;
 
     // programFolder ends with "/": the data folders templates/, settings/,
     // ids/ and notes/ lie in it.
@@ -167,7 +170,9 @@ private:
     void quietly(const std::function<void()>& change);
     // The selected entries of the message list in list order, joined by
     // CR LF; empty without a current entry.
-    QString prmsgsSelectedText() const;
+    // maxChars bounds each entry's text (for the command field, which holds
+    // no more than its maximum length).
+    QString prmsgsSelectedText(qsizetype maxChars = std::numeric_limits<qsizetype>::max()) const;
     QString filtersSelectedText() const;
 
     // The list file commands: one open and one save dialog shared by all

@@ -155,6 +155,10 @@ void TForm1::buildComposer()
     }
     newcommand = make<QLineEdit>(this, "newcommand");
     newcommand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // An edit lays out its whole text on every change and paint; a longer
+    // received line is cut here. The fields come from its first 47
+    // characters, so they are the same as for the whole line.
+    newcommand->setMaxLength(kCommandChars);
     a.place(newcommand, {10, 39, 417, 26}, Anchors::Left | Anchors::Top | Anchors::Right);
     for (QLineEdit* e : {idmsg, lenbytes, newcommand})
         makeNavy(e);

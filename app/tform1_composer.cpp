@@ -53,7 +53,9 @@ void TForm1::newcommandChange()
 
 void TForm1::writeNewcommand(const QString& text)
 {
-    if (newcommand->text() == text)
+    // The field keeps its first maxLength() characters: a text it already
+    // holds that way changes nothing.
+    if (newcommand->text() == QStringView(text).left(newcommand->maxLength()))
         return;
     {
         // Parsed right here, so that a failing parse stops the writer.

@@ -96,7 +96,7 @@ void TForm1::clearidClick()
 
 // The "Message filters:" group.
 
-QString TForm1::prmsgsSelectedText() const
+QString TForm1::prmsgsSelectedText(qsizetype maxChars) const
 {
     if (!prmsgs->selectionModel()->currentIndex().isValid())
         return {};
@@ -106,14 +106,16 @@ QString TForm1::prmsgsSelectedText() const
     std::sort(rows.begin(), rows.end());
     QStringList texts;
     for (int row : rows)
-        texts << prmsgsModel->text(row);
+        texts << prmsgsModel->text(row, maxChars);
+    if (texts.size() == 1)
+        return texts.constFirst();
     return texts.join(QStringLiteral("\r\n"));
 }
 
 void TForm1::filtersClick()
 {
     const int row = selectedRow(filters);
-    writeNewcommand(row < 0 ? QString() : filtersModel->text(row));
+    writeNewcommand(row < 0 ? QString() : filtersModel->text(row, newcommand->maxLength()));
 }
 
 void TForm1::addfiltermsgClick()
@@ -155,7 +157,7 @@ void TForm1::sortfiltersClick()
 
 void TForm1::prmsgsClick()
 {
-    const QString text = prmsgsSelectedText();
+    const QString text = prmsgsSelectedText(newcommand->maxLength());
     if (text.isEmpty())
         return;
     writeNewcommand(text);

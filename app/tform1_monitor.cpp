@@ -24,7 +24,8 @@ constexpr int kNote2Column = 13;
 QString selectedText(QAbstractItemView* list)
 {
     const QModelIndexList rows = list->selectionModel()->selectedRows();
-    return rows.isEmpty() ? QString() : rows.constFirst().data().toString();
+    // The whole entry: a row shows only the start of a long one.
+    return rows.isEmpty() ? QString() : rows.constFirst().data(Qt::EditRole).toString();
 }
 } // namespace
 

@@ -1,6 +1,10 @@
 #include "linelistmodel.h"
 
+#include "shownprefix.h"
+
 #include <QHash>
+
+#include <algorithm>
 
 LineListModel::LineListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -13,9 +17,15 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::EditRole)
         return m_store.text(index.row());
-    return {};
+    if (role != Qt::DisplayRole)
+        return {};
+    // Converted only as far as it is shown.
+    const LineStore::Text text = m_store.textAt(index.row());
+    if (text.isWide())
+        return shownPrefix(QStringView(text.utf16(), text.size()));
+    return shownPrefix(QLatin1StringView(reinterpret_cast<const char*>(text.latin1()), text.size()));
 }
 
 QString LineListModel::text(int row) const
@@ -23,6 +33,17 @@ QString LineListModel::text(int row) const
     if (row < 0 || row >= count())
         return {};
     return m_store.text(row);
+}
+
+QString LineListModel::text(int row, qsizetype maxChars) const
+{
+    if (row < 0 || row >= count() || maxChars <= 0)
+        return {};
+    const LineStore::Text text = m_store.textAt(row);
+    const qsizetype n = std::min(text.size(), maxChars);
+    if (text.isWide())
+        return QStringView(text.utf16(), n).toString();
+    return QString(QLatin1StringView(reinterpret_cast<const char*>(text.latin1()), n));
 }
 
 int LineListModel::insertText(LineStore::Text text)

@@ -12,6 +12,9 @@
 // costs the same however long the list grows. Storage is compact (LineStore),
 // because the message and filter lists reach millions of lines.
 //
+// Qt::DisplayRole gives what a row shows of a text (shownPrefix(), bounded
+// however long the text is); Qt::EditRole and text() give it whole.
+//
 // Texts compare as QString::compare(a, b, Qt::CaseInsensitive) does. The
 // QLatin1StringView overloads take received bytes as they are (one byte per
 // character) and give the same results as the QString ones for the same
@@ -28,6 +31,9 @@ public:
     int count() const { return m_store.count(); }
     // An empty string for a row out of range.
     QString text(int row) const;
+    // Its first maxChars characters (all of it when shorter): a caller that
+    // keeps only so much need not convert a long text whole.
+    QString text(int row, qsizetype maxChars) const;
     // Every text in display order (built on demand: costly for huge lists).
     QStringList lines() const { return m_store.lines(); }
 

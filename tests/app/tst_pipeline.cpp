@@ -3,6 +3,7 @@
 #include "gridmodel.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
+#include "listclicks.h"
 #include "seriallink.h"
 #include "windowrig.h"
 
@@ -10,7 +11,9 @@
 #include <QAction>
 #include <QLabel>
 #include "linelistview.h"
+#include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -43,6 +46,25 @@ void prepare(TForm1& form, const QString& switches, const QStringList& idFilter)
         form.idlistfilterModel->append(id);
 }
 
+// A field of /proc/self/status, in bytes.
+qint64 statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// The peak (VmHWM) starts over from the memory in use now.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 QString counters(int messages, int ids, int filters)
 {
     return QStringLiteral("MSGs: %1 IDs: %2 Filters: %3").arg(messages).arg(ids).arg(filters);
@@ -63,6 +85,8 @@ private slots:
     void counterTextAfterARunThatReadsNothing();
     void handshakeLinesReachNoView();
     void missingFoldersDoNotStopReception();
+    void longLineKeptWhole_data();
+    void longLineKeptWhole();
 };
 
 void TestPipeline::lists_data()
@@ -290,6 +314,88 @@ void TestPipeline::missingFoldersDoNotStopReception()
     QCOMPARE(rig.form->gridModel->gridRowCount(), 3);
     QCOMPARE(rig.form->gridModel->cell(2, 1), QStringLiteral("3"));
     QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+
+void TestPipeline::longLineKeptWhole_data()
+{
+    QTest::addColumn<qsizetype>("bytes");
+    QTest::newRow("1 MB") << qsizetype(1000000);
+    QTest::newRow("50 MB") << qsizetype(50000000);
+}
+
+// A frame line of megabytes is kept whole in both lists and their files,
+// and handling it (arrival, the lists' repaints, page switches, a click that
+// hands it to the composer) takes memory of a small multiple of its length.
+void TestPipeline::longLineKeptWhole()
+{
+    QFETCH(qsizetype, bytes);
+    // The memory a line may take beyond its length times this, for the
+    // window's own allocations (paint buffers, fonts).
+    constexpr qsizetype kFactor = 10;
+    constexpr qint64 kSlack = 16 << 20;
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    prepare(*rig.form, QStringLiteral("listen"), {});
+    rig.form->PageControl1->setCurrentWidget(rig.form->messagelisttab);
+    QTest::qWait(50);
+
+    // "0x7FF 8 ", then N bytes: a frame's eight bytes, then printable filler.
+    QByteArray line = "0x7FF 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08 ";
+    line.reserve(8 + bytes + 2);
+    for (qsizetype i = 0; line.size() < 8 + bytes; ++i)
+        line.append(char(0x21 + i % 94));
+    rig.adapter.sendRaw(line + "\r\n");
+    const QString text = QString::fromLatin1(line);
+    line = QByteArray();
+
+    QVERIFY(resetPeakMemory());
+    const qint64 before = statusBytes("VmRSS:");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->prmsgsModel->count(), 1, 120000);
+    QTest::qWait(300);
+    for (QWidget* page : {rig.form->PageControl1->widget(0), rig.form->messagelisttab}) {
+        rig.form->PageControl1->setCurrentWidget(page);
+        QTest::qWait(250);
+    }
+    clickRow(rig.form->prmsgs, 0);
+    QTest::qWait(250);
+    const qint64 taken = statusBytes("VmHWM:") - before;
+    QVERIFY2(taken < kFactor * text.size() + kSlack,
+             qPrintable(QStringLiteral("%1 bytes for a line of %2").arg(taken).arg(text.size())));
+
+    QVERIFY(rig.form->prmsgsModel->text(0) == text);
+    QVERIFY(rig.form->filtersModel->text(0) == text);
+    QCOMPARE(rig.form->idlistModel->lines(), QStringList{"0x7FF"});
+    QVERIFY(rig.dialogs.shown.isEmpty());
+
+    // The composer holds as much of it as its field takes, and its fields
+    // read the frame at the start.
+    const int held = rig.form->newcommand->maxLength();
+    QCOMPARE(rig.form->newcommand->text(), text.left(held));
+    QCOMPARE(rig.form->idmsg->text(), QStringLiteral("2047"));
+    QCOMPARE(rig.form->lenbytes->text(), QStringLiteral("8"));
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(rig.form->hexmsg[size_t(k)]->text(), QStringLiteral("00%1").arg(k + 1));
+    // A second click writes the text the field already holds: no new parse.
+    rig.form->idmsg->setText(QStringLiteral("0641"));
+    clickRow(rig.form->prmsgs, 0);
+    QCOMPARE(rig.form->idmsg->text(), QStringLiteral("0641"));
+    rig.form->newcommand->clear();
+    clickRow(rig.form->filters, 0);
+    QCOMPARE(rig.form->newcommand->text(), text.left(held));
+
+    // Saved whole, each list to its own file.
+    QTemporaryDir out;
+    for (const char* action : {"savelist", "savefilters"}) {
+        const QString path = out.filePath(QString::fromLatin1(action));
+        rig.dialogs.fileAnswers = {path};
+        rig.form->findChild<QAction*>(action)->trigger();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY2(saved.readAll() == text.toLatin1() + "\r\n", action);
+    }
+    QCOMPARE(rig.dialogs.errors(), QStringList());
 }
 
 QTEST_MAIN(TestPipeline)

@@ -1,4 +1,5 @@
 #include "linelistmodel.h"
+#include "shownprefix.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -77,6 +78,8 @@ private slots:
     void removeRuns();
     void largeList();
     void modelContract();
+    void displayRoleShowsABoundedPrefix_data();
+    void displayRoleShowsABoundedPrefix();
     void persistentIndexFollowsSort_data();
     void persistentIndexFollowsSort();
     void matchesReference_data();
@@ -476,6 +479,45 @@ void TestLineListModel::modelContract()
     QVERIFY(!model.data(model.index(1), Qt::ToolTipRole).isValid());
     QVERIFY(!model.data(model.index(2), Qt::DisplayRole).isValid());
     QCOMPARE(model.rowCount(model.index(0)), 0);
+}
+
+void TestLineListModel::displayRoleShowsABoundedPrefix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("latin1");
+    QTest::addColumn<QString>("shown");
+
+    const QString frame = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
+    const QString full(kShownChars, QLatin1Char('x'));
+    const QString longLine = QStringLiteral("0x7FF 8 ") + QString(1000000, QLatin1Char('\xe9'));
+    const QString cut = QString(QChar(0x2026));
+    QTest::newRow("a frame line") << frame << true << frame;
+    QTest::newRow("as long as shown") << full << true << full;
+    QTest::newRow("one character more") << full + u'y' << true << full + cut;
+    QTest::newRow("a line of a megabyte") << longLine << true << longLine.left(kShownChars) + cut;
+    QTest::newRow("the same, stored wide") << longLine + QChar(0x20AC) << false << longLine.left(kShownChars) + cut;
+    // A character outside the BMP across the cut is left out whole.
+    const QString pairAtCut = QString(kShownChars - 1, QLatin1Char('a')) + u("\U0001F600") + u'b';
+    QTest::newRow("a surrogate pair at the cut") << pairAtCut << false << pairAtCut.left(kShownChars - 1) + cut;
+}
+
+void TestLineListModel::displayRoleShowsABoundedPrefix()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, latin1);
+    QFETCH(QString, shown);
+
+    LineListModel model;
+    const QByteArray bytes = text.toLatin1();
+    if (latin1)
+        model.append(QLatin1StringView(bytes));
+    else
+        model.append(text);
+    const QModelIndex index = model.index(0);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+    QVERIFY(index.data(Qt::EditRole).toString() == text);
+    QVERIFY(model.text(0) == text);
+    QVERIFY(model.lines() == QStringList{text});
 }
 
 void TestLineListModel::persistentIndexFollowsSort_data()
