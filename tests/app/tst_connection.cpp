@@ -267,8 +267,10 @@ void TestConnection::tickTakesTheWaitingLines()
     QCOMPARE(rig.form->prmsgsModel->count(), 0);
     QVERIFY(QMetaObject::invokeMethod(rig.form->Timer2, "timeout"));
     QCOMPARE(rig.form->prmsgsModel->lines(), lines);
-    // The tick's own work ran after the lines: the marks are its own.
-    QCOMPARE(rig.form->Label5->text(), QStringLiteral("○"));
+    // The tick's own work ran after the lines: the marks are its own, and
+    // with lines just in, the activity mark turns on.
+    QVERIFY2(QStringList({"◐", "◓", "◑", "◒"}).contains(rig.form->Label5->text()),
+             qPrintable(rig.form->Label5->text()));
     QCOMPARE(rig.form->PageControl1->tabText(rig.form->PageControl1->indexOf(rig.form->messagelisttab)),
              QStringLiteral("Message List ○"));
 }
