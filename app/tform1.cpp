@@ -175,6 +175,9 @@ void TForm1::buildConnection()
     hooks.settingsFile = [this] { return dataPath(QStringLiteral("settings/comport.set")); };
     hooks.clearMessageList = [this] { prmsgsModel->clear(); };
     hooks.showMessage = [this](const QString& text) { m_dialogs->message(this, text); };
+    hooks.showMessageNonModal = [this](const QString& text, std::function<void()> closed) {
+        m_dialogs->messageNonModal(this, text, std::move(closed));
+    };
     hooks.reportError = [this](const QString& text) { m_guard.report(text); };
     m_connection = new Connection(controls, hooks, this);
 }
@@ -477,6 +480,10 @@ QString TForm1::counterText() const
     number(idlistModel->count());
     put(" Filters: ");
     number(filtersModel->count());
+    if (const int canErrors = m_connection->canErrorCount(); canErrors > 0) {
+        put(" CAN errors: ");
+        number(canErrors);
+    }
     return QString::fromLatin1(buffer, p - buffer);
 }
 

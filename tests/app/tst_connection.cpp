@@ -39,6 +39,7 @@ private slots:
     void typingPortNameSendsTokenPerEdit();
     void disconnect();
     void canError();
+    void windowUsableWhileCanErrorBoxIsOpen();
     void linesOfOneBurstAreHandledOneByOne();
     void linesWaitWhileTheBoxIsOpen();
     void tickTakesTheWaitingLines();
@@ -234,6 +235,35 @@ void TestConnection::canError()
     QCOMPARE(rig.dialogs.messages().constLast(), QStringLiteral("Error on CAN Line of ZELTOR Tool"));
     QVERIFY(rig.form->Serial->isOpen());
     QVERIFY(!rig.form->dsc->isHidden());
+}
+
+void TestConnection::windowUsableWhileCanErrorBoxIsOpen()
+{
+    // The CAN error box leaves the speed box and Disconnect in reach, and
+    // closing it after Disconnect changes nothing more.
+    Rig rig;
+    QVERIFY(rig.ready());
+    rig.adapter.setEchoEnabled(false);
+    rig.dialogs.keepOpen = true;
+    rig.adapter.sendCanError();
+    QTRY_COMPARE(rig.dialogs.openBoxes.size(), 1);
+
+    rig.form->COMPORTS1->setFocus();
+    QTest::keyClick(rig.form->COMPORTS1, Qt::Key_Down);
+    QTRY_COMPARE(rig.adapter.speedTokens().constLast(), QStringLiteral("CAN_125KBPS"));
+
+    rig.click(rig.form->dsc);
+    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(!rig.form->connect->isHidden());
+    QTRY_VERIFY(!rig.adapter.isSlaveOpen());
+    rig.dialogs.closeOldest();
+    QTest::qWait(300);
+    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Stopped!"));
+    QVERIFY(rig.dialogs.errors().isEmpty());
+
+    rig.adapter.setEchoEnabled(true);
+    QVERIFY(rig.connectAndWait());
+    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
 }
 
 void TestConnection::linesOfOneBurstAreHandledOneByOne()
