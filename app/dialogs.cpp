@@ -36,6 +36,19 @@ void QtDialogs::message(QWidget* parent, const QString& text)
     box.exec();
 }
 
+void QtDialogs::messageNonModal(QWidget* parent, const QString& text, std::function<void()> closed)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                                parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
+    box->show();
+}
+
 Dialogs::ErrorChoice QtDialogs::error(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,

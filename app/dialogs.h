@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -16,6 +17,9 @@ public:
     virtual ~Dialogs() = default;
     // A plain message box with an OK button; returns when it is closed.
     virtual void message(QWidget* parent, const QString& text) = 0;
+    // The same box, but the rest of the window stays usable while it is
+    // open: returns at once, and `closed` runs once the user has closed it.
+    virtual void messageNonModal(QWidget* parent, const QString& text, std::function<void()> closed) = 0;
     // The standard error box: the error's own text, OK goes on, Abort ends
     // the program.
     virtual ErrorChoice error(QWidget* parent, const QString& text) = 0;
@@ -33,6 +37,7 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(QWidget* parent, const QString& text) override;
+    void messageNonModal(QWidget* parent, const QString& text, std::function<void()> closed) override;
     ErrorChoice error(QWidget* parent, const QString& text) override;
     QString input(QWidget* parent, const QString& caption, const QString& prompt,
                   const QString& defaultAnswer) override;

@@ -180,6 +180,9 @@ void TForm1::buildConnection()
     hooks.settingsFile = [this] { return dataPath(QStringLiteral("settings/comport.set")); };
     hooks.clearMessageList = [this] { prmsgsModel->clear(); };
     hooks.showMessage = [this](const QString& text) { m_dialogs->message(this, text); };
+    hooks.showMessageNonModal = [this](const QString& text, std::function<void()> closed) {
+        m_dialogs->messageNonModal(this, text, std::move(closed));
+    };
     hooks.reportError = [this](const QString& text) { m_guard.report(text); };
     m_connection = new Connection(controls, hooks, this);
 }
@@ -482,6 +485,10 @@ QString TForm1::counterText() const
     number(idlistModel->count());
     put(" Filters: ");
     number(filtersModel->count());
+    if (const int canErrors = m_connection->canErrorCount(); canErrors > 0) {
+        put(" CAN errors: ");
+        number(canErrors);
+    }
     if (!m_statusNotice.isEmpty())
         return m_statusNotice + QLatin1String("   ") + QLatin1String(buffer, p - buffer);
     return QString::fromLatin1(buffer, p - buffer);
@@ -498,10 +505,16 @@ void TForm1::SerialRxData()
 {
     // 1-4: read one line, then the handshake lines.
     MSG = Serial->dataAvailable() ? QString::fromLatin1(Serial->readLine()) : QString();
+    const bool read = !MSG.isEmpty();
     MSG = m_connection->dispatch(MSG);
+    // The echo: a new connection starts with the mark at rest, whatever the
+    // handshake brought.
+    if (read && MSG.isEmpty())
+        m_lineClock.invalidate();
     // 5: activity mark.
     if (!MSG.isEmpty()) {
         m_linesSinceRepaint = true;
+        m_lineClock.start();
         Label5->setText(spinnerGlyph());
     }
     // 6-7: the value monitor and the message list.
@@ -553,12 +566,17 @@ void TForm1::setTabCaption(QWidget* page, const QString& caption)
 
 void TForm1::Timer2Timer()
 {
-    Label5->setText(Serial->isOpen() ? QStringLiteral("○") : QStringLiteral("❌"));
-    setTabCaption(connection, QStringLiteral("Connection ") + Label5->text());
+    const QString portMark = Serial->isOpen() ? QStringLiteral("○") : QStringLiteral("❌");
+    setTabCaption(connection, QStringLiteral("Connection ") + portMark);
     GroupBox2->setEnabled(PageControl1->currentWidget() != valuesmonitortab);
     if (m_circlesIndex + 1 == kCircles.size())
         m_circlesIndex = -1;
     m_circlesIndex += 1;
+    // Lines are mostly handled just before the tick (the link reads on its
+    // beat): while they keep coming the tick turns the mark itself rather
+    // than put the port's mark back between two lines.
+    const bool receiving = Serial->isOpen() && m_lineClock.isValid() && m_lineClock.elapsed() < kReceivingMs;
+    Label5->setText(receiving ? spinnerGlyph() : portMark);
     setTabCaption(messagelisttab,
                   listen->isChecked() ? QStringLiteral("Message List ○") : QStringLiteral("Message List"));
     setTabCaption(valuesmonitortab,

@@ -191,6 +191,12 @@ private:
     QString idname;
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
+    // After a received line the tick goes on turning the activity mark for
+    // this long: a little over the gap between the lines of a bus as slow
+    // as one line a second, so that even such a bus keeps it turning, while
+    // a stop of the traffic still shows within about a second.
+    static constexpr int kReceivingMs = 1200;
+    QElapsedTimer m_lineClock;  // since the last non-empty received line
     // The pages in tab order, and each tab's caption as last set.
     static constexpr std::size_t kPages = 7;
     std::array<QWidget*, kPages> m_tabPages{};

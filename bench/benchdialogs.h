@@ -2,10 +2,12 @@
 
 #include "dialogs.h"
 
+#include <QTimer>
+
 #include <cstdio>
 
 // The window's dialogs for a benchmark: message boxes are counted and closed
-// at once, an error box is printed (and counted, since a benchmark that saw
+// at once (one that leaves the window usable, as soon as the event loop runs), an error box is printed (and counted, since a benchmark that saw
 // one measured something else), file dialogs answer with `filePath` or are
 // cancelled when it is empty.
 class BenchDialogs : public Dialogs
@@ -16,6 +18,11 @@ public:
     QString filePath;
 
     void message(QWidget*, const QString&) override { ++messages; }
+    void messageNonModal(QWidget*, const QString&, std::function<void()> closed) override
+    {
+        ++messages;
+        QTimer::singleShot(0, [closed = std::move(closed)] { closed(); });
+    }
     ErrorChoice error(QWidget*, const QString& text) override
     {
         ++errors;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QThread>
@@ -113,13 +114,33 @@ void Connection::answerGreeting()
 
 void Connection::reportCanError()
 {
-    m_hooks.showMessage(QStringLiteral("Error on CAN Line of ZELTOR Tool"));
+    // An adapter set to the wrong speed repeats the report every second or
+    // two: one box at a time, and one that leaves Disconnect and the speed
+    // in reach. Later lines wait for it as for a modal box; the reports
+    // among them, and any that come while it is open, are only counted.
+    ++m_canErrors;
+    if (m_canErrorBoxOpen || c.Serial->linesRead() <= m_waitedThrough)
+        return;
+    m_canErrorBoxOpen = true;
+    c.Serial->holdLines();
+    QPointer<Connection> self(this);
+    m_hooks.showMessageNonModal(QStringLiteral("Error on CAN Line of ZELTOR Tool"), [self] {
+        if (self)
+            self->canErrorBoxClosed();
+    });
+}
+
+void Connection::canErrorBoxClosed()
+{
+    m_canErrorBoxOpen = false;
+    m_waitedThrough = c.Serial->linesRead() + c.Serial->releaseLines();
 }
 
 void Connection::connectionEstablished()
 {
     c.testconnection->stop();
     c.Statusbar->setText(QStringLiteral("Connected"));
+    m_canErrors = 0;
     QString settingsError;
     try {
         writeFileAtomically(m_hooks.settingsFile(), c.COMPORTS->currentText().toUtf8() + "\r\n");

@@ -32,6 +32,9 @@ struct ConnectionHooks
     std::function<QString()> settingsFile;        // full path of the settings file
     std::function<void()> clearMessageList;       // empties the message list
     std::function<void(const QString&)> showMessage;  // plain box, waits for OK
+    // The same box, leaving the window usable; the function runs once it is
+    // closed.
+    std::function<void(const QString&, std::function<void()>)> showMessageNonModal;
     std::function<void(const QString&)> reportError;  // the standard error box
 };
 
@@ -53,6 +56,8 @@ public:
     // Off: an established connection shows no success box (started from the
     // command line with --quiet).
     void setSuccessBoxShown(bool shown) { m_successBoxShown = shown; }
+    // "CAN_ERROR" lines since the last successful Connect.
+    int canErrorCount() const { return m_canErrors; }
 
 public slots:
     void connectClick();
@@ -65,9 +70,15 @@ public slots:
 private:
     void answerGreeting();
     void reportCanError();
+    void canErrorBoxClosed();
     void connectionEstablished();
 
     ConnectionControls c;
     ConnectionHooks m_hooks;
     bool m_successBoxShown = true;
+    int m_canErrors = 0;
+    bool m_canErrorBoxOpen = false;
+    // Lines up to this count of the link's lines read had waited for the
+    // box: their reports are counted, not shown again.
+    qint64 m_waitedThrough = 0;
 };

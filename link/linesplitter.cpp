@@ -60,6 +60,18 @@ QByteArray LineSplitter::takeLine()
     return line;
 }
 
+qsizetype LineSplitter::countLines() const
+{
+    qsizetype count = 0;
+    const QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_head);
+    qsizetype start = 0;
+    for (qsizetype end = rest.indexOf("\r\n"); end >= 0; end = rest.indexOf("\r\n", start)) {
+        count += end > start ? 1 : 0;
+        start = end + 2;
+    }
+    return count;
+}
+
 void LineSplitter::clear()
 {
     m_buffer.clear();

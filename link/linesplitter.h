@@ -14,6 +14,8 @@ public:
     // The next complete line without its CR LF, or an empty array when no
     // complete line is buffered.
     QByteArray takeLine();
+    // How many complete lines that are not empty wait to be taken.
+    qsizetype countLines() const;
     bool isEmpty() const { return m_buffer.size() == m_head; }
     qsizetype bufferedBytes() const { return m_buffer.size() - m_head; }
     void clear();

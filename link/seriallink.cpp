@@ -34,6 +34,7 @@ void SerialLink::open()
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_lines.clear();
+    m_held = false;
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString reason = m_port.errorString();
         m_port.clearError();
@@ -50,6 +51,7 @@ void SerialLink::close()
     if (m_port.isOpen())
         m_port.close();
     m_lines.clear();
+    m_held = false;
 }
 
 void SerialLink::write(const QByteArray& bytes)
@@ -64,10 +66,11 @@ void SerialLink::onReadyRead()
     const QByteArray bytes = m_port.readAll();
     appendReceived(bytes);
     // Straight away when no run is under way: a queued run would cost the
-    // event loop another wake-up for every line of a slow bus.
-    if (!m_inRun && !m_runQueued && m_lines.hasLine())
+    // event loop another wake-up for every line of a slow bus. Held lines
+    // wait for releaseLines().
+    if (!m_held && !m_inRun && !m_runQueued && m_lines.hasLine())
         run();
-    else
+    else if (!m_held)
         queueRun();
     gatherNextNotifications(bytes.size());
 }
@@ -146,6 +149,20 @@ void SerialLink::resumeNotifications()
     readWaiting();
 }
 
+qsizetype SerialLink::releaseLines()
+{
+    if (!m_held)
+        return 0;
+    // What the terminal holds waited too.
+    readWaiting();
+    pullBuffered();
+    m_held = false;
+    const qsizetype waiting = m_lines.countLines();
+    if (m_lines.hasLine())
+        queueRun();
+    return waiting;
+}
+
 void SerialLink::onError(QSerialPort::SerialPortError error)
 {
     // Only a failure of the open line is a lost port; open failures are
@@ -190,6 +207,8 @@ void SerialLink::run()
         m_notifiedDuringRun = true;
         return;
     }
+    if (m_held)
+        return;
     m_inRun = true;
     // Several lines per pass of the event loop on a busy bus, each still in a
     // run of its own; the budget keeps timers and the user's input served.
@@ -198,8 +217,12 @@ void SerialLink::run()
     do {
         emit rxData();
         pullBuffered();
-    } while (m_lines.hasLine() && !budget.hasExpired(kBatchBudgetMs));
+    } while (!m_held && m_lines.hasLine() && !budget.hasExpired(kBatchBudgetMs));
     m_inRun = false;
+    if (m_held) {
+        m_notifiedDuringRun = false;
+        return;
+    }
     if (m_notifiedDuringRun || m_lines.hasLine()) {
         m_notifiedDuringRun = false;
         queueRun();

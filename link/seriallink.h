@@ -62,6 +62,15 @@ public:
     // Complete non-empty lines handed out since the program started.
     qint64 linesRead() const { return m_linesRead; }
 
+    // The lines after the one being handled wait, as during a modal box,
+    // until releaseLines(), while the rest of the program goes on. Closing
+    // or opening the port ends the hold (its lines are gone).
+    void holdLines() { m_held = true; }
+    // Ends a hold and hands the waiting lines on, in order; returns how many
+    // complete non-empty lines waited, those still in the terminal included
+    // (0 when the hold had already ended).
+    qsizetype releaseLines();
+
     // For a wake-up of the program that happens anyway (a timer's tick):
     // the bytes waiting in the terminal (behind a resting notifier, or not
     // yet announced) are read and their lines handled now, and a rest starts
@@ -94,6 +103,7 @@ private:
     QString m_portName = QStringLiteral("COM16");
     LineSplitter m_lines;
     bool m_runQueued = false;
+    bool m_held = false;
     bool m_inRun = false;
     bool m_notifiedDuringRun = false;
     qint64 m_linesRead = 0;

@@ -39,6 +39,7 @@ private slots:
     void typingPortNameSendsTokenPerEdit();
     void disconnect();
     void canError();
+    void windowUsableWhileCanErrorBoxIsOpen();
     void linesOfOneBurstAreHandledOneByOne();
     void linesWaitWhileTheBoxIsOpen();
     void tickTakesTheWaitingLines();
@@ -236,6 +237,35 @@ void TestConnection::canError()
     QVERIFY(!rig.form->dsc->isHidden());
 }
 
+void TestConnection::windowUsableWhileCanErrorBoxIsOpen()
+{
+    // The CAN error box leaves the speed box and Disconnect in reach, and
+    // closing it after Disconnect changes nothing more.
+    Rig rig;
+    QVERIFY(rig.ready());
+    rig.adapter.setEchoEnabled(false);
+    rig.dialogs.keepOpen = true;
+    rig.adapter.sendCanError();
+    QTRY_COMPARE(rig.dialogs.openBoxes.size(), 1);
+
+    rig.form->COMPORTS1->setFocus();
+    QTest::keyClick(rig.form->COMPORTS1, Qt::Key_Down);
+    QTRY_COMPARE(rig.adapter.speedTokens().constLast(), QStringLiteral("CAN_125KBPS"));
+
+    rig.click(rig.form->dsc);
+    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(!rig.form->connect->isHidden());
+    QTRY_VERIFY(!rig.adapter.isSlaveOpen());
+    rig.dialogs.closeOldest();
+    QTest::qWait(300);
+    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Stopped!"));
+    QVERIFY(rig.dialogs.errors().isEmpty());
+
+    rig.adapter.setEchoEnabled(true);
+    QVERIFY(rig.connectAndWait());
+    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+}
+
 void TestConnection::linesOfOneBurstAreHandledOneByOne()
 {
     Rig rig;
@@ -267,8 +297,10 @@ void TestConnection::tickTakesTheWaitingLines()
     QCOMPARE(rig.form->prmsgsModel->count(), 0);
     QVERIFY(QMetaObject::invokeMethod(rig.form->Timer2, "timeout"));
     QCOMPARE(rig.form->prmsgsModel->lines(), lines);
-    // The tick's own work ran after the lines: the marks are its own.
-    QCOMPARE(rig.form->Label5->text(), QStringLiteral("○"));
+    // The tick's own work ran after the lines: the marks are its own, and
+    // with lines just in, the activity mark turns on.
+    QVERIFY2(QStringList({"◐", "◓", "◑", "◒"}).contains(rig.form->Label5->text()),
+             qPrintable(rig.form->Label5->text()));
     QCOMPARE(rig.form->PageControl1->tabText(rig.form->PageControl1->indexOf(rig.form->messagelisttab)),
              QStringLiteral("Message List ○"));
 }

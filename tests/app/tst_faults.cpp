@@ -1,6 +1,7 @@
 // A flooded and faulty line through the real window and a real pty: junk of
 // every kind between valid frame lines, lines at a slow and at a flooding
-// pace, and the adapter unplugged in the middle of a flood.
+// pace, the adapter unplugged in the middle of a flood, and an adapter that
+// keeps reporting CAN errors.
 #include "floodsource.h"
 #include "linelistmodel.h"
 #include "protocol.h"
@@ -19,6 +20,7 @@ private slots:
     void everyLineAtEveryPace_data();
     void everyLineAtEveryPace();
     void unpluggedMidFlood();
+    void canErrorsOneBoxAtATime();
 };
 
 namespace {
@@ -46,6 +48,14 @@ QStringList texts(const QList<QByteArray>& lines)
     QStringList out;
     for (const QByteArray& line : lines)
         out << QString::fromLatin1(line);
+    return out;
+}
+
+QByteArray burst(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
     return out;
 }
 
@@ -153,6 +163,60 @@ void TestFaults::unpluggedMidFlood()
     rig.dialogs.shown.clear();
     QVERIFY(rig.connectAndWait());
     QVERIFY(rig.form->Serial->isOpen());
+}
+
+void TestFaults::canErrorsOneBoxAtATime()
+{
+    // An adapter at the wrong CAN speed reports "CAN_ERROR" again and again:
+    // one box at a time, the reports that come while it is open or that
+    // waited for it are counted in the status line, and the frame lines
+    // around them all reach the list, in order, the later ones once the box
+    // is closed.
+    const QString box = QStringLiteral("Error on CAN Line of ZELTOR Tool");
+    const QByteArray error = protocol::kCanError;
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    rig.form->listen->setChecked(true);
+    rig.dialogs.keepOpen = true;
+    const QList<QByteArray> frames = validLines(0, 22);
+    auto status = [&](int lines, int errors) {
+        const QString counters = QStringLiteral("MSGs: %1 IDs: %1 Filters: %1").arg(lines);
+        return errors > 0 ? counters + QStringLiteral(" CAN errors: %1").arg(errors) : counters;
+    };
+
+    rig.adapter.sendRaw(burst(frames.mid(0, 10) + QList{error} + frames.mid(10, 5) + QList{error}));
+    QTRY_COMPARE(rig.dialogs.messages(), QStringList{box});
+    QTest::qWait(300);
+    QCOMPARE(rig.form->prmsgsModel->lines(), texts(frames.mid(0, 10)));
+    QCOMPARE(rig.form->Statusbar->text(), status(10, 1));
+
+    // More while it is open.
+    rig.adapter.sendRaw(burst(frames.mid(15, 5) + QList{error} + frames.mid(20, 1)));
+    QTest::qWait(300);
+    QCOMPARE(rig.dialogs.messages(), QStringList{box});
+    QCOMPARE(rig.form->prmsgsModel->count(), 10);
+
+    rig.dialogs.closeOldest();
+    QTRY_COMPARE(rig.form->prmsgsModel->lines(), texts(frames.mid(0, 21)));
+    QTest::qWait(300);
+    QCOMPARE(rig.dialogs.messages(), QStringList{box});
+    QVERIFY(rig.dialogs.openBoxes.isEmpty());
+    QCOMPARE(rig.form->Statusbar->text(), status(21, 3));
+
+    // A report after the box was closed opens the next one.
+    rig.adapter.sendRaw(burst({error, frames.at(21)}));
+    QTRY_COMPARE(rig.dialogs.messages(), (QStringList{box, box}));
+    QCOMPARE(rig.dialogs.openBoxes.size(), 1);
+    rig.dialogs.closeOldest();
+    QTRY_COMPARE(rig.form->prmsgsModel->lines(), texts(frames));
+    QCOMPARE(rig.form->Statusbar->text(), status(22, 4));
+    QVERIFY(rig.dialogs.errors().isEmpty());
+
+    // The count lasts until the next successful Connect.
+    rig.click(rig.form->dsc);
+    QTRY_VERIFY(!rig.adapter.isSlaveOpen());
+    QVERIFY(rig.connectAndWait());
+    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 22 Filters: 22"));
 }
 
 QTEST_MAIN(TestFaults)

@@ -1,6 +1,7 @@
 // The indicator tick and the UI refresh: the connection mark, the spinner,
 // the tab captions, the greyed filter group, and the menu items the refresh
 // keeps (left alone while it is stopped after Disconnect).
+#include "floodsource.h"
 #include "glyphlabel.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
@@ -52,6 +53,8 @@ private slots:
     void inputShownAtOnceWhileLinesWait();
     void batchOfLinesTakesOneRepaint_data();
     void batchOfLinesTakesOneRepaint();
+    void markTurnsWhileLinesArrive_data();
+    void markTurnsWhileLinesArrive();
 };
 
 namespace {
@@ -498,6 +501,76 @@ void TestIndicators::newCaptionReachesTheScreen()
                  "more than the changed tab was repainted");
         QCOMPARE(buttonPaints, 0);
     }
+}
+
+void TestIndicators::markTurnsWhileLinesArrive_data()
+{
+    QTest::addColumn<int>("rate");  // frame lines a second through the adapter, 0: as fast as read
+
+    QTest::newRow("1 line/s") << 1;
+    QTest::newRow("10 lines/s") << 10;
+    QTest::newRow("50 lines/s") << 50;
+    QTest::newRow("flood") << 0;
+}
+
+void TestIndicators::markTurnsWhileLinesArrive()
+{
+    // While lines keep arriving the activity mark turns, in its text and on
+    // the screen, most of the time, however fast they come; the Connection
+    // tab keeps the port's mark. When they stop it settles on that mark.
+    QFETCH(int, rate);
+    WindowRig rig;
+    TForm1& form = *rig.form;
+    rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
+    rig.adapter.setPacing(rate == 0 ? Pacer::Mode::Unpaced : Pacer::Mode::FramesPerSecond, rate);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLabel* mark = form.Label5;
+
+    // The mark as each glyph draws it over the page, taken before anything
+    // moves it.
+    const QStringList glyphs{"◐", "◓", "◑", "◒"};
+    QList<QImage> drawn;
+    auto drawnNow = [mark] { return mark->parentWidget()->grab(mark->geometry()).toImage(); };
+    for (const QString& glyph : glyphs) {
+        mark->setText(glyph);
+        drawn << drawnNow().convertToFormat(QImage::Format_RGB32);
+    }
+    mark->setText(QStringLiteral("❌"));
+
+    // Connected: the frames start once the speed is set.
+    QVERIFY(rig.ready());
+    const qint64 handshakeLines = form.Serial->linesRead();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Serial->linesRead() > handshakeLines, 3000);
+    QTest::qWait(300);
+
+    int samples = 0, inText = 0, onScreen = 0;
+    QStringList connectionCaptions;
+    QTimer sampler;
+    // Not a divisor of the tick, so that the samples fall all over it.
+    sampler.setInterval(23);
+    QObject::connect(&sampler, &QTimer::timeout, &form, [&] {
+        ++samples;
+        inText += glyphs.contains(mark->text());
+        const QImage shown = shownOnScreen(mark);
+        for (const QImage& glyph : drawn)
+            onScreen += shown == glyph;
+        const QString connection = caption(form, form.connection);
+        if (!connectionCaptions.contains(connection))
+            connectionCaptions << connection;
+    });
+    sampler.start();
+    QTest::qWait(3000);
+    sampler.stop();
+    const QString counts = QStringLiteral("%1 of %2 samples in the text, %3 on the screen")
+                               .arg(inText).arg(samples).arg(onScreen);
+    QVERIFY2(samples >= 40, qPrintable(counts));
+    QVERIFY2(inText * 4 >= samples * 3, qPrintable(counts));
+    QVERIFY2(onScreen * 4 >= samples * 3, qPrintable(counts));
+    QCOMPARE(connectionCaptions, QStringList{"Connection ○"});
+
+    rig.adapter.stopTraffic();
+    QTRY_COMPARE_WITH_TIMEOUT(mark->text(), QStringLiteral("○"), 3000);
+    QTRY_VERIFY(shownOnScreen(mark) == drawnNow().convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(TestIndicators)

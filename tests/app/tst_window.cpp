@@ -1,4 +1,5 @@
 // The window as it starts: its controls, start-up steps and minimum width.
+#include "dialogs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -11,11 +12,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +49,7 @@ private slots:
     void everyControlInViewAndUncovered();
     void everyTabReachable_data();
     void everyTabReachable();
+    void nonModalBoxLeavesTheWindowUsable();
 };
 
 namespace {
@@ -601,6 +605,41 @@ void TestWindow::everyTabReachable()
         QCOMPARE(tabs->currentIndex(), i);
         QVERIFY(shownTabs().contains(i));
     }
+}
+
+void TestWindow::nonModalBoxLeavesTheWindowUsable()
+{
+    // The program's box that must not lock the window: it is shown without
+    // blocking the window; its OK closes it and says so.
+    struct : ScriptedDialogs
+    {
+        void messageNonModal(QWidget* parent, const QString& text, std::function<void()> closed) override
+        {
+            QtDialogs().messageNonModal(parent, text, std::move(closed));
+        }
+    } dialogs;
+    TestProgramFolder folder;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(dialogs.errors(), QStringList());
+    int closed = 0;
+    dialogs.messageNonModal(&form, QStringLiteral("Error on CAN Line of ZELTOR Tool"), [&] { ++closed; });
+    const QList<QMessageBox*> boxes = form.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox* box = boxes.constFirst();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QCOMPARE(box->text(), QStringLiteral("Error on CAN Line of ZELTOR Tool"));
+
+    // Shown and returned: nothing waits for it, and nothing blocks the
+    // window's input.
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QCOMPARE(QGuiApplication::modalWindow(), nullptr);
+    QCOMPARE(closed, 0);
+
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QCOMPARE(closed, 1);
+    QTRY_VERIFY(form.findChildren<QMessageBox*>().isEmpty());
 }
 
 QTEST_MAIN(TestWindow)

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 class TestLineSplitter : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,13 @@ void TestLineSplitter::splits()
     QFETCH(Chunks, chunks);
     QFETCH(Lines, lines);
     QFETCH(QByteArray, rest);
+
+    // The lines waiting before any is taken: the non-empty ones count.
+    LineSplitter waiting;
+    for (const QByteArray& chunk : chunks)
+        waiting.append(chunk);
+    QCOMPARE(waiting.countLines(), qsizetype(std::count_if(lines.begin(), lines.end(),
+                                                          [](const QByteArray& line) { return !line.isEmpty(); })));
 
     LineSplitter splitter;
     Lines got;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,11 @@ public:
     std::function<void(const QString&)> whileMessageOpen;
     QList<QString> inputAnswers;               // empty: the default answer
     QList<std::optional<QString>> fileAnswers; // empty: cancel
+    // Boxes that leave the window usable are shown as messages. The user
+    // closes each as soon as the event loop runs, or, with keepOpen, when
+    // the test says (closeOldest), doing other things meanwhile.
+    bool keepOpen = false;
+    QList<std::function<void()>> openBoxes;  // what closing each one calls
 
     QStringList texts(const QString& kind) const
     {
@@ -43,6 +49,19 @@ public:
         shown.append({QStringLiteral("message"), text, {}});
         if (whileMessageOpen)
             whileMessageOpen(text);
+    }
+    void messageNonModal(QWidget*, const QString& text, std::function<void()> closed) override
+    {
+        shown.append({QStringLiteral("message"), text, {}});
+        if (keepOpen)
+            openBoxes.append(std::move(closed));
+        else
+            QTimer::singleShot(0, [closed = std::move(closed)] { closed(); });
+    }
+    void closeOldest()
+    {
+        if (!openBoxes.isEmpty())
+            openBoxes.takeFirst()();
     }
     ErrorChoice error(QWidget*, const QString& text) override
     {
