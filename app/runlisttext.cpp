@@ -94,6 +94,14 @@ void appendRunListText(QPlainTextEdit* memo, const QString& text)
     cursor.endEditBlock();
 }
 
+int runListLineCount(const QPlainTextEdit* memo)
+{
+    // An empty editor is that empty block alone.
+    const QTextDocument* document = memo->document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
+}
+
 QString runListLine(const QTextBlock& block)
 {
     QString text = block.text();

@@ -22,6 +22,10 @@ void setRunListLines(QPlainTextEdit* memo, const QStringList& lines);
 // start further lines. The user's cursor stays where it is.
 void appendRunListText(QPlainTextEdit* memo, const QString& text);
 
+// The number of lines the user sees: an empty block after the last line
+// break is where the cursor waits for a new line, not a line.
+int runListLineCount(const QPlainTextEdit* memo);
+
 // The line a block holds.
 QString runListLine(const QTextBlock& block);
 

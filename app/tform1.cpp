@@ -109,6 +109,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildTimers();
     buildPipeline();
     buildConnection();
+    buildTools();
 
     wireEvents();
     m_anchors->apply();
@@ -203,11 +204,6 @@ void TForm1::wireEvents()
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
     QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
-    // The user's Send waits while the login sequence has the line.
-    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap([this] {
-        if (!heldByLogin([this] { Button3Click(); }))
-            Button3Click();
-    }));
     // The tick wakes the program anyway: lines gathered by the link so far
     // are handled first, and their changes painted with the tick's.
     QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
@@ -224,7 +220,6 @@ void TForm1::wireEvents()
         QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
                          [this, k] { cell->setText(QString::number(k + 1)); });
     QObject::connect(Edit2, &QLineEdit::textChanged, this, g.wrap([this] { Edit2Change(); }));
-    QObject::connect(Button1, &QPushButton::clicked, this, g.wrap([this] { Button1Click(); }));
 
     // The value monitor page.
     QObject::connect(StringGrid1, &QTableView::clicked, this, g.wrap([this] { StringGrid1Click(); }));
@@ -312,24 +307,6 @@ void TForm1::wireEvents()
     // Repaints for new lines may wait; the user's input is shown at once.
     m_inputWatch = new InputWatch(this);
     QCoreApplication::instance()->installEventFilter(m_inputWatch);
-
-    // Automation tools: the run list player, the opposite and repeatable
-    // messages, the field sweep, the node login, the code generator.
-    QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([this] { Button2Click(); }));
-    QObject::connect(Timer1, &QTimer::timeout, this, g.wrap([this] { Timer1Timer(); }));
-    QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([this] { Memo1Change(); }));
-    QObject::connect(TrackBar1, &QSlider::valueChanged, this, g.wrap([this] { TrackBar1Change(); }));
-    QObject::connect(oposite, &QCheckBox::toggled, this, g.wrap([this] { opositeChange(); }));
-    QObject::connect(op, &QPushButton::clicked, this, g.wrap([this] { opClick(); }));
-    QObject::connect(Button7, &QPushButton::clicked, this, g.wrap([this] { Button7Click(); }));
-    QObject::connect(Button8, &QPushButton::clicked, this, g.wrap([this] { Button8Click(); }));
-    QObject::connect(opositemessage1, &QLineEdit::textChanged, this, g.wrap([this] { opositemessage1Change(); }));
-    QObject::connect(sneder, &QTimer::timeout, this, g.wrap([this] { snederTimer(); }));
-    // A new start of the sweep reports a field that is still no number again.
-    QObject::connect(Button1, &QPushButton::clicked, this, [this] { m_sweepFailing = false; });
-    QObject::connect(LoginToCpu, &QPushButton::clicked, this, g.wrap([this] { LoginToCpuClick(); }));
-    QObject::connect(Button9, &QPushButton::clicked, this, g.wrap([this] { Button9Click(); }));
-    QObject::connect(Button10, &QPushButton::clicked, this, g.wrap([this] { Button10Click(); }));
 }
 
 void TForm1::FormCreate()

@@ -2,6 +2,7 @@
 
 #include "errorguard.h"
 #include "listfile.h"
+#include "toolport.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -15,8 +16,12 @@
 #include <memory>
 
 class Anchors;
+class CodeGenerator;
+class FieldSweep;
+class NodeLogin;
+class OppositeMessage;
+class RunListPlayer;
 class AnnotationStore;
-struct ComposerTexts;
 class ReceivePipeline;
 class Connection;
 class Dialogs;
@@ -44,7 +49,7 @@ class SerialLink;
 
 // The one window of the program. It builds every control, owns the models,
 // the serial link and the timers, and wires each event to its handler.
-class TForm1 : public QWidget
+class TForm1 : public QWidget, private ToolPort
 {
     Q_OBJECT
 public:
@@ -70,7 +75,7 @@ public:
     // Puts a text into the command line and parses it at once, as every
     // writer of the command line does; throws when the parse fails so the
     // writer stops there.
-    void writeNewcommand(const QString& text);
+    void writeNewcommand(const QString& text) override;
 
     // The current entry of a single-selection list: its selected row, or -1.
     static int selectedRow(QAbstractItemView* list);
@@ -90,7 +95,6 @@ public slots:
     void Button12Click();
     void sizeautoClick();
     void Button6Click();
-    void Button1Click();
     void adidClick();
     void addidClick();
     void removeidClick();
@@ -165,7 +169,7 @@ private:
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
     // The composer fields' texts as they stand.
-    ComposerTexts composerTexts() const;
+    ComposerTexts composerTexts() const override;
 
     void quietly(const std::function<void()>& change);
     // The selected entries of the message list in list order, joined by
@@ -409,35 +413,17 @@ public:
     AnnotationStore* annotations = nullptr;
     std::unique_ptr<ReceivePipeline> pipeline;
 
-    // Automation tools
-public slots:
-    void Button2Click();
-    void Timer1Timer();
-    void Memo1Change();
-    void TrackBar1Change();
-    void opositeChange();
-    void opClick();
-    void Button7Click();
-    void Button8Click();
-    void opositemessage1Change();
-    void snederTimer();
-    void LoginToCpuClick();
-    void Button9Click();
-    void Button10Click();
-
 private:
-    int runListLineCount() const;
-    void showRunProgress();
-    void loginStep();
-    void endLogin();
-    bool heldByLogin(const std::function<void()>& action);
-    bool tickHeldByLogin(QTimer* timer, void (TForm1::*tick)());
-
-    int m_runPosition = 0;   // the line the next tick plays
-    int m_runMaximum = 100;  // the line count as the player last saw it
-    bool m_sweepFailing = false;
-    QStringList m_loginLines;  // non-empty while the login sequence runs
-    int m_loginNext = 0;
-    QList<std::function<void()>> m_heldByLogin;
-    QList<QTimer*> m_heldTicks;
+    // The automation tools, each wired to the controls it works on.
+    void buildTools();
+    RunListPlayer* m_player = nullptr;
+    OppositeMessage* m_opposite = nullptr;
+    FieldSweep* m_sweep = nullptr;
+    NodeLogin* m_login = nullptr;
+    CodeGenerator* m_generator = nullptr;
+    // The tools' way to the composer and the serial line.
+    int cellField() const override;
+    void writeFields(const FieldWrites& writes) override;
+    void send() override;
+    void write(const QByteArray& bytes) override;
 };

@@ -85,11 +85,3 @@ void TForm1::Edit2Change()
 {
     Edit1->setText(QString::number(hexToDec(QStringView(Edit2->text()))));
 }
-
-void TForm1::Button1Click()
-{
-    if (sneder->isActive())
-        sneder->stop();
-    else
-        sneder->start();
-}
