@@ -245,21 +245,18 @@ void TForm1::wireEvents()
                              idlistfilterSelectionChange();
                      }));
 
-    // The "IDs:" group and its menu.
+    // Load, save, delete, clear, sort and the check-box items of the lists.
+    bindListCommands();
+
+    // The "IDs:" group.
     QObject::connect(adid, &QPushButton::clicked, this, g.wrap([this] { adidClick(); }));
     QObject::connect(addid, &QPushButton::clicked, this, g.wrap([this] { addidClick(); }));
     QObject::connect(idlist, &QAbstractItemView::doubleClicked, this, g.wrap([this] { addidClick(); }));
-    QObject::connect(removeid, &QPushButton::clicked, this, g.wrap([this] { removeidClick(); }));
     QObject::connect(addall, &QPushButton::clicked, this, g.wrap([this] { addallClick(); }));
-    QObject::connect(removeall, &QPushButton::clicked, this, g.wrap([this] { removeallClick(); }));
     QObject::connect(strongfilter, &QCheckBox::toggled, this, g.wrap([this] { strongfilterChange(); }));
     QObject::connect(onlystrong, &QCheckBox::toggled, this, g.wrap([this] { onlystrongChange(); }));
-    QObject::connect(autoaddids, &QAction::triggered, this, g.wrap([this] { autoaddidsClick(); }));
-    QObject::connect(sortids, &QAction::triggered, this, g.wrap([this] { sortidsClick(); }));
-    QObject::connect(delid, &QAction::triggered, this, g.wrap([this] { delidClick(); }));
-    QObject::connect(clearid, &QAction::triggered, this, g.wrap([this] { clearidClick(); }));
 
-    // The "Message filters:" group and its menu.
+    // The "Message filters:" group.
     QObject::connect(filters, &QAbstractItemView::clicked, this, g.wrap([this] { filtersClick(); }));
     QObject::connect(filters->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      g.wrap([this] {
@@ -267,12 +264,6 @@ void TForm1::wireEvents()
                              filtersClick();
                      }));
     QObject::connect(addfiltermsg, &QPushButton::clicked, this, g.wrap([this] { addfiltermsgClick(); }));
-    QObject::connect(removefiltermsg, &QPushButton::clicked, this, g.wrap([this] { removefiltermsgClick(); }));
-    QObject::connect(delselmsg, &QAction::triggered, this, g.wrap([this] { removefiltermsgClick(); }));
-    QObject::connect(clearallfilters, &QAction::triggered, this, g.wrap([this] { clrfilterlistClick(); }));
-    QObject::connect(addallnewtofilter, &QAction::triggered, this, g.wrap([this] { addallnewtofilterClick(); }));
-    QObject::connect(filteradded, &QAction::triggered, this, g.wrap([this] { filteraddedClick(); }));
-    QObject::connect(sortfilters, &QAction::triggered, this, g.wrap([this] { sortfiltersClick(); }));
     clrfilterlist->installEventFilter(this);
 
     // The message list: clicks and the user's keyboard, not the automatic
@@ -285,24 +276,12 @@ void TForm1::wireEvents()
                      }));
     QObject::connect(MenuItem6, &QAction::triggered, this, g.wrap([this] { MenuItem6Click(); }));
     QObject::connect(MenuItem5, &QAction::triggered, this, g.wrap([this] { MenuItem5Click(); }));
-    QObject::connect(delprtmsg, &QAction::triggered, this, g.wrap([this] { delprtmsgClick(); }));
-    QObject::connect(clearallprt, &QAction::triggered, this, g.wrap([this] { clearallprtClick(); }));
 
     // The run list's menu.
     QObject::connect(Button11, &QPushButton::clicked, this, g.wrap([this] { Button11Click(); }));
     QObject::connect(MenuItem30, &QAction::triggered, this, g.wrap([this] { Button11Click(); }));
     QObject::connect(MenuItem31, &QAction::triggered, this, g.wrap([this] { MenuItem31Click(); }));
     QObject::connect(delprtmsg1, &QAction::triggered, this, g.wrap([this] { delprtmsg1Click(); }));
-
-    // The list files.
-    QObject::connect(loadids, &QAction::triggered, this, g.wrap([this] { loadidsClick(); }));
-    QObject::connect(saveids, &QAction::triggered, this, g.wrap([this] { saveidsClick(); }));
-    QObject::connect(loadfilters, &QAction::triggered, this, g.wrap([this] { loadfiltersClick(); }));
-    QObject::connect(savefilters, &QAction::triggered, this, g.wrap([this] { savefiltersClick(); }));
-    QObject::connect(loadfromfile, &QAction::triggered, this, g.wrap([this] { loadfromfileClick(); }));
-    QObject::connect(savelist, &QAction::triggered, this, g.wrap([this] { savelistClick(); }));
-    QObject::connect(loadfromfile1, &QAction::triggered, this, g.wrap([this] { loadfromfile1Click(); }));
-    QObject::connect(savelist1, &QAction::triggered, this, g.wrap([this] { savelist1Click(); }));
 
     // Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
     // select-all and find.
@@ -371,7 +350,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // The "Clear all filters" label works as a link.
     if (watched == clrfilterlist && event->type() == QEvent::MouseButtonRelease && clrfilterlist->isEnabled()) {
-        m_guard.run([this] { clrfilterlistClick(); });
+        clearallfilters->trigger();  // the same command as the menu's
         return true;
     }
     if ((watched == prmsgs || watched == Memo1) && event->type() == QEvent::ShortcutOverride) {
