@@ -13,6 +13,7 @@
 #include "linelistmodel.h"
 #include "marktabs.h"
 #include "pictures.h"
+#include "portlist.h"
 #include "protocol.h"
 #include "seriallink.h"
 #include "usererror.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
@@ -166,39 +168,71 @@ void TForm1::buildPipeline()
 
 void TForm1::buildConnection()
 {
-    ConnectionControls controls;
-    controls.COMPORTS = COMPORTS;
-    controls.COMPORTS1 = COMPORTS1;
-    controls.connect = connect;
-    controls.dsc = dsc;
-    controls.testconnection = testconnection;
-    controls.Timer = Timer;
-    controls.intervaltext = intervaltext;
-    controls.Statusbar = Statusbar;
-    controls.Serial = Serial;
-    ConnectionHooks hooks;
-    hooks.settingsFile = [this] { return dataPath(QStringLiteral("settings/comport.set")); };
-    hooks.clearMessageList = [this] { prmsgsModel->clear(); };
-    hooks.showMessage = [this](const QString& text) { m_dialogs->message(this, text); };
-    hooks.showMessageNonModal = [this](const QString& text, std::function<void()> closed) {
-        m_dialogs->messageNonModal(this, text, std::move(closed));
-    };
-    hooks.reportError = [this](const QString& text) { m_guard.report(text); };
-    m_connection = new Connection(controls, hooks, this);
+    ConnectionParts parts;
+    parts.Serial = Serial;
+    parts.testconnection = testconnection;
+    parts.Timer = Timer;
+    parts.settingsFile = dataPath(QStringLiteral("settings/comport.set"));
+    m_connection = new Connection(parts, this);
+    m_connection->setPortName(COMPORTS->currentText());
+    m_connection->setSpeedToken(COMPORTS1->currentText());
+    QObject::connect(m_connection, &Connection::statusText, Statusbar, &QLabel::setText);
+    QObject::connect(m_connection, &Connection::connected, this, [this] {
+        prmsgsModel->clear();
+        showConnected(true);
+    });
+    QObject::connect(m_connection, &Connection::disconnected, this, [this] { showConnected(false); });
+    QObject::connect(m_connection, &Connection::successMessage, this,
+                     [this](const QString& text) { m_dialogs->message(this, text); });
+    QObject::connect(m_connection, &Connection::canError, this, [this](const QString& text) {
+        QPointer<Connection> link(m_connection);
+        m_dialogs->messageNonModal(this, text, [link] {
+            if (link)
+                link->canErrorBoxClosed();
+        });
+    });
+    QObject::connect(m_connection, &Connection::settingsWriteFailed, this,
+                     [this](const QString& text) { m_guard.report(text); });
+}
+
+void TForm1::showConnected(bool connected)
+{
+    dsc->setVisible(connected);
+    connect->setVisible(!connected);
+    COMPORTS->setEnabled(!connected);
+    intervaltext->setEnabled(!connected);
+}
+
+void TForm1::COMPORTSDropDown()
+{
+    // Refilling an editable combo box rewrites its text; the typed name must
+    // survive and must not count as a change (that would send a speed token).
+    const QSignalBlocker blocker(COMPORTS);
+    const QString text = COMPORTS->currentText();
+    COMPORTS->clear();
+    COMPORTS->addItems(availableSerialPorts());
+    COMPORTS->setCurrentIndex(-1);
+    COMPORTS->setEditText(text);
 }
 
 void TForm1::wireEvents()
 {
     const ErrorGuard& g = m_guard;
     Connection* link = m_connection;
-    QObject::connect(connect, &QPushButton::clicked, this, g.wrap([link] { link->connectClick(); }));
+    QObject::connect(connect, &QPushButton::clicked, this,
+                     g.wrap([this, link] { link->connectClick(intervaltext->text()); }));
     QObject::connect(dsc, &QPushButton::clicked, this, g.wrap([link] { link->dscClick(); }));
     QObject::connect(testconnection, &QTimer::timeout, this, g.wrap([link] { link->testconnectionTimer(); }));
     for (DropDownComboBox* combo : {COMPORTS, COMPORTS1})
-        QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([link] { link->COMPORTSDropDown(); }));
-    QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([link] { link->COMPORTSChange(); }));
-    QObject::connect(COMPORTS1, &QComboBox::currentIndexChanged, this,
-                     g.wrap([link] { link->COMPORTSChange(); }));
+        QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([this] { COMPORTSDropDown(); }));
+    QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([this, link] {
+        link->setPortName(COMPORTS->currentText());
+        link->COMPORTSChange();
+    }));
+    QObject::connect(COMPORTS1, &QComboBox::currentIndexChanged, this, g.wrap([this, link] {
+        link->setSpeedToken(COMPORTS1->currentText());
+        link->COMPORTSChange();
+    }));
     QObject::connect(Serial, &SerialLink::portLost, this,
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
@@ -329,8 +363,9 @@ void TForm1::FormCreate()
             const QSignalBlocker blocker(COMPORTS);
             COMPORTS->setEditText(QString::fromUtf8(settings.left(end)));
         }
+        m_connection->setPortName(COMPORTS->currentText());
 
-        m_connection->refreshPortList();
+        COMPORTSDropDown();
     });
 }
 

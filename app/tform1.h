@@ -76,6 +76,7 @@ public:
     static int selectedRow(QAbstractItemView* list);
 
 public slots:
+    void COMPORTSDropDown();
     void SerialRxData();
     void Timer2Timer();
     void TimerTimer();
@@ -129,6 +130,7 @@ private:
     void buildTimers();
     void buildPipeline();
     void buildConnection();
+    void showConnected(bool connected);
     void wireEvents();
 
     QString spinnerGlyph() const;
