@@ -1,6 +1,7 @@
 // The line lists: the commands all of them share, bound once per list, and
 // each group's own operations.
 #include "composer.h"
+#include "frameline.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
 #include "runlisttext.h"
@@ -176,7 +177,7 @@ void TForm1::prmsgsClick()
     writeNewcommand(text);
     // Selecting the identifier runs the ID list's own action only when its
     // selection really changes.
-    const int row = idlistModel->indexOf(text.left(5));
+    const int row = idlistModel->indexOf(text.left(frameline::kIdChars));
     if (row < 0)
         idlist->selectionModel()->clearSelection();
     else
