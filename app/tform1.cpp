@@ -13,6 +13,7 @@
 #include "linelistmodel.h"
 #include "marktabs.h"
 #include "pictures.h"
+#include "portlist.h"
 #include "protocol.h"
 #include "seriallink.h"
 #include "usererror.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
@@ -167,39 +169,71 @@ void TForm1::buildPipeline()
 
 void TForm1::buildConnection()
 {
-    ConnectionControls controls;
-    controls.COMPORTS = COMPORTS;
-    controls.COMPORTS1 = COMPORTS1;
-    controls.connect = connect;
-    controls.dsc = dsc;
-    controls.testconnection = testconnection;
-    controls.Timer = Timer;
-    controls.intervaltext = intervaltext;
-    controls.Statusbar = Statusbar;
-    controls.Serial = Serial;
-    ConnectionHooks hooks;
-    hooks.settingsFile = [this] { return dataPath(QStringLiteral("settings/comport.set")); };
-    hooks.clearMessageList = [this] { prmsgsModel->clear(); };
-    hooks.showMessage = [this](const QString& text) { m_dialogs->message(this, text); };
-    hooks.showMessageNonModal = [this](const QString& text, std::function<void()> closed) {
-        m_dialogs->messageNonModal(this, text, std::move(closed));
-    };
-    hooks.reportError = [this](const QString& text) { m_guard.report(text); };
-    m_connection = new Connection(controls, hooks, this);
+    ConnectionParts parts;
+    parts.Serial = Serial;
+    parts.testconnection = testconnection;
+    parts.Timer = Timer;
+    parts.settingsFile = dataPath(QStringLiteral("settings/comport.set"));
+    m_connection = new Connection(parts, this);
+    m_connection->setPortName(COMPORTS->currentText());
+    m_connection->setSpeedToken(COMPORTS1->currentText());
+    QObject::connect(m_connection, &Connection::statusText, Statusbar, &QLabel::setText);
+    QObject::connect(m_connection, &Connection::connected, this, [this] {
+        prmsgsModel->clear();
+        showConnected(true);
+    });
+    QObject::connect(m_connection, &Connection::disconnected, this, [this] { showConnected(false); });
+    QObject::connect(m_connection, &Connection::successMessage, this,
+                     [this](const QString& text) { m_dialogs->message(this, text); });
+    QObject::connect(m_connection, &Connection::canError, this, [this](const QString& text) {
+        QPointer<Connection> link(m_connection);
+        m_dialogs->messageNonModal(this, text, [link] {
+            if (link)
+                link->canErrorBoxClosed();
+        });
+    });
+    QObject::connect(m_connection, &Connection::settingsWriteFailed, this,
+                     [this](const QString& text) { m_guard.report(text); });
+}
+
+void TForm1::showConnected(bool connected)
+{
+    dsc->setVisible(connected);
+    connect->setVisible(!connected);
+    COMPORTS->setEnabled(!connected);
+    intervaltext->setEnabled(!connected);
+}
+
+void TForm1::COMPORTSDropDown()
+{
+    // Refilling an editable combo box rewrites its text; the typed name must
+    // survive and must not count as a change (that would send a speed token).
+    const QSignalBlocker blocker(COMPORTS);
+    const QString text = COMPORTS->currentText();
+    COMPORTS->clear();
+    COMPORTS->addItems(availableSerialPorts());
+    COMPORTS->setCurrentIndex(-1);
+    COMPORTS->setEditText(text);
 }
 
 void TForm1::wireEvents()
 {
     const ErrorGuard& g = m_guard;
     Connection* link = m_connection;
-    QObject::connect(connect, &QPushButton::clicked, this, g.wrap([link] { link->connectClick(); }));
+    QObject::connect(connect, &QPushButton::clicked, this,
+                     g.wrap([this, link] { link->connectClick(intervaltext->text()); }));
     QObject::connect(dsc, &QPushButton::clicked, this, g.wrap([link] { link->dscClick(); }));
     QObject::connect(testconnection, &QTimer::timeout, this, g.wrap([link] { link->testconnectionTimer(); }));
     for (DropDownComboBox* combo : {COMPORTS, COMPORTS1})
-        QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([link] { link->COMPORTSDropDown(); }));
-    QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([link] { link->COMPORTSChange(); }));
-    QObject::connect(COMPORTS1, &QComboBox::currentIndexChanged, this,
-                     g.wrap([link] { link->COMPORTSChange(); }));
+        QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([this] { COMPORTSDropDown(); }));
+    QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([this, link] {
+        link->setPortName(COMPORTS->currentText());
+        link->COMPORTSChange();
+    }));
+    QObject::connect(COMPORTS1, &QComboBox::currentIndexChanged, this, g.wrap([this, link] {
+        link->setSpeedToken(COMPORTS1->currentText());
+        link->COMPORTSChange();
+    }));
     QObject::connect(Serial, &SerialLink::portLost, this,
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
@@ -240,21 +274,18 @@ void TForm1::wireEvents()
                              idlistfilterSelectionChange();
                      }));
 
-    // The "IDs:" group and its menu.
+    // Load, save, delete, clear, sort and the check-box items of the lists.
+    bindListCommands();
+
+    // The "IDs:" group.
     QObject::connect(adid, &QPushButton::clicked, this, g.wrap([this] { adidClick(); }));
     QObject::connect(addid, &QPushButton::clicked, this, g.wrap([this] { addidClick(); }));
     QObject::connect(idlist, &QAbstractItemView::doubleClicked, this, g.wrap([this] { addidClick(); }));
-    QObject::connect(removeid, &QPushButton::clicked, this, g.wrap([this] { removeidClick(); }));
     QObject::connect(addall, &QPushButton::clicked, this, g.wrap([this] { addallClick(); }));
-    QObject::connect(removeall, &QPushButton::clicked, this, g.wrap([this] { removeallClick(); }));
     QObject::connect(strongfilter, &QCheckBox::toggled, this, g.wrap([this] { strongfilterChange(); }));
     QObject::connect(onlystrong, &QCheckBox::toggled, this, g.wrap([this] { onlystrongChange(); }));
-    QObject::connect(autoaddids, &QAction::triggered, this, g.wrap([this] { autoaddidsClick(); }));
-    QObject::connect(sortids, &QAction::triggered, this, g.wrap([this] { sortidsClick(); }));
-    QObject::connect(delid, &QAction::triggered, this, g.wrap([this] { delidClick(); }));
-    QObject::connect(clearid, &QAction::triggered, this, g.wrap([this] { clearidClick(); }));
 
-    // The "Message filters:" group and its menu.
+    // The "Message filters:" group.
     QObject::connect(filters, &QAbstractItemView::clicked, this, g.wrap([this] { filtersClick(); }));
     QObject::connect(filters->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      g.wrap([this] {
@@ -262,12 +293,6 @@ void TForm1::wireEvents()
                              filtersClick();
                      }));
     QObject::connect(addfiltermsg, &QPushButton::clicked, this, g.wrap([this] { addfiltermsgClick(); }));
-    QObject::connect(removefiltermsg, &QPushButton::clicked, this, g.wrap([this] { removefiltermsgClick(); }));
-    QObject::connect(delselmsg, &QAction::triggered, this, g.wrap([this] { removefiltermsgClick(); }));
-    QObject::connect(clearallfilters, &QAction::triggered, this, g.wrap([this] { clrfilterlistClick(); }));
-    QObject::connect(addallnewtofilter, &QAction::triggered, this, g.wrap([this] { addallnewtofilterClick(); }));
-    QObject::connect(filteradded, &QAction::triggered, this, g.wrap([this] { filteraddedClick(); }));
-    QObject::connect(sortfilters, &QAction::triggered, this, g.wrap([this] { sortfiltersClick(); }));
     clrfilterlist->installEventFilter(this);
 
     // The message list: clicks and the user's keyboard, not the automatic
@@ -280,24 +305,12 @@ void TForm1::wireEvents()
                      }));
     QObject::connect(MenuItem6, &QAction::triggered, this, g.wrap([this] { MenuItem6Click(); }));
     QObject::connect(MenuItem5, &QAction::triggered, this, g.wrap([this] { MenuItem5Click(); }));
-    QObject::connect(delprtmsg, &QAction::triggered, this, g.wrap([this] { delprtmsgClick(); }));
-    QObject::connect(clearallprt, &QAction::triggered, this, g.wrap([this] { clearallprtClick(); }));
 
     // The run list's menu.
     QObject::connect(Button11, &QPushButton::clicked, this, g.wrap([this] { Button11Click(); }));
     QObject::connect(MenuItem30, &QAction::triggered, this, g.wrap([this] { Button11Click(); }));
     QObject::connect(MenuItem31, &QAction::triggered, this, g.wrap([this] { MenuItem31Click(); }));
     QObject::connect(delprtmsg1, &QAction::triggered, this, g.wrap([this] { delprtmsg1Click(); }));
-
-    // The list files.
-    QObject::connect(loadids, &QAction::triggered, this, g.wrap([this] { loadidsClick(); }));
-    QObject::connect(saveids, &QAction::triggered, this, g.wrap([this] { saveidsClick(); }));
-    QObject::connect(loadfilters, &QAction::triggered, this, g.wrap([this] { loadfiltersClick(); }));
-    QObject::connect(savefilters, &QAction::triggered, this, g.wrap([this] { savefiltersClick(); }));
-    QObject::connect(loadfromfile, &QAction::triggered, this, g.wrap([this] { loadfromfileClick(); }));
-    QObject::connect(savelist, &QAction::triggered, this, g.wrap([this] { savelistClick(); }));
-    QObject::connect(loadfromfile1, &QAction::triggered, this, g.wrap([this] { loadfromfile1Click(); }));
-    QObject::connect(savelist1, &QAction::triggered, this, g.wrap([this] { savelist1Click(); }));
 
     // Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
     // select-all and find.
@@ -327,8 +340,9 @@ void TForm1::FormCreate()
             const QSignalBlocker blocker(COMPORTS);
             COMPORTS->setEditText(QString::fromUtf8(settings.left(end)));
         }
+        m_connection->setPortName(COMPORTS->currentText());
 
-        m_connection->refreshPortList();
+        COMPORTSDropDown();
     });
 }
 
@@ -348,7 +362,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // The "Clear all filters" label works as a link.
     if (watched == clrfilterlist && event->type() == QEvent::MouseButtonRelease && clrfilterlist->isEnabled()) {
-        m_guard.run([this] { clrfilterlistClick(); });
+        clearallfilters->trigger();  // the same command as the menu's
         return true;
     }
     if ((watched == prmsgs || watched == Memo1) && event->type() == QEvent::ShortcutOverride) {

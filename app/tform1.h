@@ -81,6 +81,7 @@ public:
     static int selectedRow(QAbstractItemView* list);
 
 public slots:
+    void COMPORTSDropDown();
     void SerialRxData();
     void Timer2Timer();
     void TimerTimer();
@@ -97,38 +98,17 @@ public slots:
     void Button6Click();
     void adidClick();
     void addidClick();
-    void removeidClick();
     void addallClick();
-    void removeallClick();
     void strongfilterChange();
     void onlystrongChange();
-    void autoaddidsClick();
-    void sortidsClick();
-    void delidClick();
-    void clearidClick();
     void filtersClick();
     void prmsgsClick();
     void addfiltermsgClick();
-    void removefiltermsgClick();
-    void clrfilterlistClick();
-    void addallnewtofilterClick();
-    void filteraddedClick();
-    void sortfiltersClick();
     void MenuItem6Click();
     void MenuItem5Click();
-    void delprtmsgClick();
-    void clearallprtClick();
     void Button11Click();
     void MenuItem31Click();
     void delprtmsg1Click();
-    void loadidsClick();
-    void saveidsClick();
-    void loadfiltersClick();
-    void savefiltersClick();
-    void loadfromfileClick();
-    void savelistClick();
-    void loadfromfile1Click();
-    void savelist1Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -154,6 +134,7 @@ private:
     void buildTimers();
     void buildPipeline();
     void buildConnection();
+    void showConnected(bool connected);
     void wireEvents();
 
     QString spinnerGlyph() const;
@@ -184,6 +165,30 @@ private:
     void loadListFile(const QString& filter, TextEncoding& encoding,
                       const std::function<void(const QStringList&)>& replace);
     void saveListFile(const QString& filter, TextEncoding encoding, const QStringList& lines);
+    void bindListFiles(QAction* load, QAction* save, const QString& filter,
+                       const std::function<QStringList()>& lines,
+                       const std::function<void(const QStringList&)>& replace);
+
+    // What one line list offers in its menu and buttons: the same commands
+    // for every list, each bound to that list's own items.
+    struct ListCommands
+    {
+        LineListView* view = nullptr;
+        LineListModel* model = nullptr;
+        QString fileFilter;  // of the open and save dialogs
+        QAction* load = nullptr;
+        QAction* save = nullptr;
+        QList<QObject*> deleteCurrent;  // menu items and buttons
+        QList<QObject*> clear;
+        QAction* sort = nullptr;  // its mark is the sorted mode
+        // Menu items that stand for a check box: a click turns the box over.
+        QList<std::pair<QAction*, QCheckBox*>> mirrors;
+    };
+    void bindList(const ListCommands& list);
+    void bindListCommands();
+    void bindCommand(QObject* source, const std::function<void()>& command);
+    // The entry a delete removes, or -1.
+    static int currentRow(QAbstractItemView* list);
 
     const QString m_programFolder;
     Dialogs* m_dialogs;
@@ -240,11 +245,6 @@ private:
     QTimer* m_noticeTimer = nullptr;
     QString m_openDialogFile;
     QString m_saveDialogFile;
-    // A list loaded from a file with a byte-order mark is saved with it.
-    TextEncoding m_idlistEncoding = TextEncoding::Plain;
-    TextEncoding m_filtersEncoding = TextEncoding::Plain;
-    TextEncoding m_prmsgsEncoding = TextEncoding::Plain;
-    TextEncoding m_memo1Encoding = TextEncoding::Plain;
 
 public:
     // Controls, named as the window names them.

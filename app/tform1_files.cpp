@@ -1,15 +1,10 @@
 // Saving the lists to files and loading them back.
-#include "linelistmodel.h"
 #include "dialogs.h"
-#include "runlisttext.h"
 #include "tform1.h"
 
-#include <QPlainTextEdit>
+#include <memory>
 
 namespace {
-const QString kIdsFilter = QStringLiteral("CANBUS IDs|*.ids");
-const QString kFiltersFilter = QStringLiteral("CANBUS Filters|*.fls");
-const QString kMessagesFilter = QStringLiteral("CANBUS Msg lists|*.mml");
 const QString kOpenTitle = QStringLiteral("Open existing file");
 const QString kSaveTitle = QStringLiteral("Save file as");
 } // namespace
@@ -36,46 +31,12 @@ void TForm1::saveListFile(const QString& filter, TextEncoding encoding, const QS
     ::saveListFile(*chosen, lines, encoding);
 }
 
-void TForm1::loadidsClick()
+void TForm1::bindListFiles(QAction* load, QAction* save, const QString& filter,
+                           const std::function<QStringList()>& lines,
+                           const std::function<void(const QStringList&)>& replace)
 {
-    loadListFile(kIdsFilter, m_idlistEncoding,
-                 [this](const QStringList& lines) { quietly([&] { idlistModel->setLines(lines); }); });
-}
-
-void TForm1::saveidsClick()
-{
-    saveListFile(kIdsFilter, m_idlistEncoding, idlistModel->lines());
-}
-
-void TForm1::loadfiltersClick()
-{
-    loadListFile(kFiltersFilter, m_filtersEncoding,
-                 [this](const QStringList& lines) { quietly([&] { filtersModel->setLines(lines); }); });
-}
-
-void TForm1::savefiltersClick()
-{
-    saveListFile(kFiltersFilter, m_filtersEncoding, filtersModel->lines());
-}
-
-void TForm1::loadfromfileClick()
-{
-    loadListFile(kMessagesFilter, m_prmsgsEncoding,
-                 [this](const QStringList& lines) { quietly([&] { prmsgsModel->setLines(lines); }); });
-}
-
-void TForm1::savelistClick()
-{
-    saveListFile(kMessagesFilter, m_prmsgsEncoding, prmsgsModel->lines());
-}
-
-void TForm1::loadfromfile1Click()
-{
-    loadListFile(kMessagesFilter, m_memo1Encoding,
-                 [this](const QStringList& lines) { setRunListLines(Memo1, lines); });
-}
-
-void TForm1::savelist1Click()
-{
-    saveListFile(kMessagesFilter, m_memo1Encoding, runListLines(Memo1));
+    // A list loaded from a file with a byte-order mark is saved with it.
+    auto encoding = std::make_shared<TextEncoding>(TextEncoding::Plain);
+    bindCommand(load, [this, filter, encoding, replace] { loadListFile(filter, *encoding, replace); });
+    bindCommand(save, [this, filter, encoding, lines] { saveListFile(filter, *encoding, lines()); });
 }

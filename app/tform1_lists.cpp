@@ -1,5 +1,7 @@
-// The "IDs:" group: the ID list, the ID filter list and their operations.
+// The line lists: the commands all of them share, bound once per list, and
+// each group's own operations.
 #include "composer.h"
+#include "frameline.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
 #include "runlisttext.h"
@@ -10,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -29,6 +32,83 @@ void TForm1::quietly(const std::function<void()>& change)
     m_quietSelection = was;
 }
 
+int TForm1::currentRow(QAbstractItemView* list)
+{
+    // A single-selection list's current entry is its selected one; the
+    // message list's is the one with the focus mark, selected or not.
+    if (list->selectionMode() == QAbstractItemView::SingleSelection)
+        return selectedRow(list);
+    const QModelIndex current = list->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TForm1::bindCommand(QObject* source, const std::function<void()>& command)
+{
+    if (auto* item = qobject_cast<QAction*>(source))
+        QObject::connect(item, &QAction::triggered, this, m_guard.wrap(command));
+    else
+        QObject::connect(qobject_cast<QPushButton*>(source), &QPushButton::clicked, this,
+                         m_guard.wrap(command));
+}
+
+void TForm1::bindList(const ListCommands& list)
+{
+    LineListView* view = list.view;
+    LineListModel* model = list.model;
+    if (list.load)
+        bindListFiles(list.load, list.save, list.fileFilter, [model] { return model->lines(); },
+                      [this, model](const QStringList& lines) { quietly([&] { model->setLines(lines); }); });
+    for (QObject* source : list.deleteCurrent)
+        bindCommand(source, [this, view, model] {
+            const int row = currentRow(view);
+            if (row >= 0)
+                quietly([&] { model->removeAt(row); });
+        });
+    for (QObject* source : list.clear)
+        bindCommand(source, [this, model] { quietly([&] { model->clear(); }); });
+    if (QAction* sort = list.sort)
+        // The menu item has already turned its own mark over.
+        bindCommand(sort, [model, sort] { model->setSorted(sort->isChecked()); });
+    for (const auto& [item, box] : list.mirrors)
+        bindCommand(item, [item, box] {
+            box->setChecked(!box->isChecked());
+            item->setChecked(box->isChecked());
+        });
+}
+
+void TForm1::bindListCommands()
+{
+    const QString messageLists = QStringLiteral("CANBUS Msg lists|*.mml");
+    bindList({.view = idlist,
+              .model = idlistModel,
+              .fileFilter = QStringLiteral("CANBUS IDs|*.ids"),
+              .load = loadids,
+              .save = saveids,
+              .deleteCurrent = {delid},
+              .clear = {clearid},
+              .sort = sortids,
+              .mirrors = {{autoaddids, addids}}});
+    bindList({.view = idlistfilter, .model = idlistfilterModel, .deleteCurrent = {removeid}, .clear = {removeall}});
+    bindList({.view = filters,
+              .model = filtersModel,
+              .fileFilter = QStringLiteral("CANBUS Filters|*.fls"),
+              .load = loadfilters,
+              .save = savefilters,
+              .deleteCurrent = {delselmsg, removefiltermsg},
+              .clear = {clearallfilters},
+              .sort = sortfilters,
+              .mirrors = {{addallnewtofilter, checkaddtofilter}, {filteradded, filterit}}});
+    bindList({.view = prmsgs,
+              .model = prmsgsModel,
+              .fileFilter = messageLists,
+              .load = loadfromfile,
+              .save = savelist,
+              .deleteCurrent = {delprtmsg},
+              .clear = {clearallprt}});
+    bindListFiles(loadfromfile1, savelist1, messageLists, [this] { return runListLines(Memo1); },
+                  [this](const QStringList& lines) { setRunListLines(Memo1, lines); });
+}
+
 void TForm1::adidClick()
 {
     idlistModel->append(ManID->text());
@@ -41,21 +121,9 @@ void TForm1::addidClick()
     idlistfilterModel->append(row < 0 ? QString() : idlistModel->text(row));
 }
 
-void TForm1::removeidClick()
-{
-    const int row = selectedRow(idlistfilter);
-    if (row >= 0)
-        quietly([&] { idlistfilterModel->removeAt(row); });
-}
-
 void TForm1::addallClick()
 {
     quietly([&] { idlistfilterModel->setLines(idlistModel->lines()); });
-}
-
-void TForm1::removeallClick()
-{
-    quietly([&] { idlistfilterModel->clear(); });
 }
 
 void TForm1::strongfilterChange()
@@ -68,30 +136,6 @@ void TForm1::onlystrongChange()
 {
     if (onlystrong->isChecked())
         strongfilter->setChecked(false);
-}
-
-void TForm1::autoaddidsClick()
-{
-    addids->setChecked(!addids->isChecked());
-    autoaddids->setChecked(addids->isChecked());
-}
-
-void TForm1::sortidsClick()
-{
-    // The menu item has already turned its own mark over.
-    idlistModel->setSorted(sortids->isChecked());
-}
-
-void TForm1::delidClick()
-{
-    const int row = selectedRow(idlist);
-    if (row >= 0)
-        quietly([&] { idlistModel->removeAt(row); });
-}
-
-void TForm1::clearidClick()
-{
-    quietly([&] { idlistModel->clear(); });
 }
 
 // The "Message filters:" group.
@@ -123,36 +167,6 @@ void TForm1::addfiltermsgClick()
     filtersModel->append(prmsgsSelectedText());
 }
 
-void TForm1::removefiltermsgClick()
-{
-    const int row = selectedRow(filters);
-    if (row >= 0)
-        quietly([&] { filtersModel->removeAt(row); });
-}
-
-void TForm1::clrfilterlistClick()
-{
-    quietly([&] { filtersModel->clear(); });
-}
-
-void TForm1::addallnewtofilterClick()
-{
-    checkaddtofilter->setChecked(!checkaddtofilter->isChecked());
-    addallnewtofilter->setChecked(checkaddtofilter->isChecked());
-}
-
-void TForm1::filteraddedClick()
-{
-    filterit->setChecked(!filterit->isChecked());
-    filteradded->setChecked(filterit->isChecked());
-}
-
-void TForm1::sortfiltersClick()
-{
-    // The menu item has already turned its own mark over.
-    filtersModel->setSorted(sortfilters->isChecked());
-}
-
 // The message list.
 
 void TForm1::prmsgsClick()
@@ -163,7 +177,7 @@ void TForm1::prmsgsClick()
     writeNewcommand(text);
     // Selecting the identifier runs the ID list's own action only when its
     // selection really changes.
-    const int row = idlistModel->indexOf(text.left(5));
+    const int row = idlistModel->indexOf(text.left(frameline::kIdChars));
     if (row < 0)
         idlist->selectionModel()->clearSelection();
     else
@@ -184,19 +198,6 @@ void TForm1::MenuItem6Click()
 void TForm1::MenuItem5Click()
 {
     prmsgsModel->append(filtersSelectedText());
-}
-
-void TForm1::delprtmsgClick()
-{
-    // Only the entry with the focus mark, whatever else is selected.
-    const QModelIndex current = prmsgs->selectionModel()->currentIndex();
-    if (current.isValid())
-        quietly([&] { prmsgsModel->removeAt(current.row()); });
-}
-
-void TForm1::clearallprtClick()
-{
-    quietly([&] { prmsgsModel->clear(); });
 }
 
 // The run list's menu.

@@ -17,9 +17,6 @@
 #include <QTableView>
 
 namespace {
-constexpr int kNameColumn = 11;
-constexpr int kNote1Column = 12;
-constexpr int kNote2Column = 13;
 
 QString selectedText(QAbstractItemView* list)
 {
@@ -59,7 +56,7 @@ void TForm1::StringGrid1Click()
     if (!current.isValid())
         return;
     const int row = current.row() + 1;
-    idname = gridModel->cell(row, kNameColumn);
+    idname = gridModel->cell(row, GridModel::kNameColumn);
     const int listRow = idlistModel->indexOf(gridModel->cell(row, 0));
     if (listRow >= 0)
         idlist->selectionModel()->setCurrentIndex(idlistModel->index(listRow),
@@ -73,18 +70,18 @@ void TForm1::StringGrid1DblClick()
     if (!current.isValid())
         return;
     const int column = current.column();
-    if (column < kNameColumn || column > kNote2Column)
+    if (column < GridModel::kNameColumn || column > GridModel::kNote2Column)
         return;
     const int shownRow = current.row() + 1;
     const QString id = gridModel->cell(shownRow, 0);
     QString caption;
     QString prompt;
     switch (column) {
-    case kNameColumn:
+    case GridModel::kNameColumn:
         caption = QStringLiteral("Change the name of the ID");
         prompt = QStringLiteral("Please select simple name for this ID ") + id;
         break;
-    case kNote1Column:
+    case GridModel::kNote1Column:
         caption = QStringLiteral("Change Note 1");
         prompt = QStringLiteral("Enter simple note for this ID: ") + id;
         break;
@@ -106,10 +103,10 @@ void TForm1::StringGrid1DblClick()
     StringGrid1->resizeColumnToContents(column);
     idname = answer;
     switch (column) {
-    case kNameColumn:
+    case GridModel::kNameColumn:
         annotations->write(AnnotationStore::Kind::IdName, gridModel->cell(row, 0), idname);
         break;
-    case kNote1Column:
+    case GridModel::kNote1Column:
         annotations->write(AnnotationStore::Kind::IdNote, gridModel->cell(row, 0), idname);
         break;
     default:
@@ -127,7 +124,7 @@ void TForm1::Button4Click()
 
 void TForm1::Button12Click()
 {
-    gridModel->sortRows(kNameColumn);
+    gridModel->sortRows(GridModel::kNameColumn);
 }
 
 void TForm1::sizeautoClick()

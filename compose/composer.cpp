@@ -1,6 +1,7 @@
 #include "composer.h"
 
 #include "conversions.h"
+#include "frameline.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ ParseOutcome parseCommand(const QString& t, bool app4)
     // A received frame: "0xIII N 0xBB 0xBB ...", fixed columns.
     out.recognised = true;
     out.writes.reserve(21);
-    QString idmsg = QString::number(hexToDec(QStringView(t).first(qMin<qsizetype>(5, t.size()))));
+    QString idmsg = QString::number(hexToDec(QStringView(t).first(qMin<qsizetype>(frameline::kIdChars, t.size()))));
     out.writes.append({ComposerField::IdMsg, idmsg});
-    const QString lenbytes = lastChars(firstChars(t, 7), 1);
+    const QString lenbytes = lastChars(firstChars(t, frameline::kLengthAt + 1), 1);
     out.writes.append({ComposerField::LenBytes, lenbytes});
-    const QString fullhexmsg = lastChars(t, t.size() - 8);
+    const QString fullhexmsg = lastChars(t, t.size() - frameline::kDataAt);
     out.writes.append({ComposerField::FullHexMsg, fullhexmsg});
 
     // Reached while a line is still being typed ("0x7B", "0x7B0 "): what is
@@ -82,12 +83,14 @@ ParseOutcome parseCommand(const QString& t, bool app4)
         return out;
     }
 
-    // Byte K ends at column 5K-1 of the data; a frame shorter than its length
-    // claims leaves the last four characters, so the last byte repeats.
+    // A frame shorter than its length claims leaves the last four
+    // characters, so the last byte repeats.
     std::array<QString, 8> hexmsg;
     for (int k = 1; k <= 8; ++k) {
-        if (*length >= k)
-            hexmsg[k - 1] = QString::number(hexToDec(lastChars(firstChars(fullhexmsg, 5 * k - 1), 4)));
+        if (*length >= k) {
+            const int end = frameline::byteAt(k) - frameline::kDataAt + frameline::kByteChars;
+            hexmsg[k - 1] = QString::number(hexToDec(lastChars(firstChars(fullhexmsg, end), frameline::kByteChars)));
+        }
         out.writes.append({hexField(k), hexmsg[k - 1]});
     }
 

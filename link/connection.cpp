@@ -1,55 +1,27 @@
 #include "connection.h"
 
 #include "atomicfile.h"
-#include "portlist.h"
 #include "protocol.h"
 #include "seriallink.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 
 #include "usererror.h"
 
-Connection::Connection(const ConnectionControls& controls, ConnectionHooks hooks, QObject* parent)
-    : QObject(parent), c(controls), m_hooks(std::move(hooks))
-{
-}
-
-void Connection::refreshPortList()
-{
-    // Refilling an editable combo box rewrites its text; the typed name must
-    // survive and must not count as a change (that would send a speed token).
-    const QSignalBlocker blocker(c.COMPORTS);
-    const QString text = c.COMPORTS->currentText();
-    c.COMPORTS->clear();
-    c.COMPORTS->addItems(availableSerialPorts());
-    c.COMPORTS->setCurrentIndex(-1);
-    c.COMPORTS->setEditText(text);
-}
-
-void Connection::COMPORTSDropDown()
-{
-    refreshPortList();
-}
+Connection::Connection(const ConnectionParts& parts, QObject* parent) : QObject(parent), c(parts) {}
 
 void Connection::COMPORTSChange()
 {
-    c.Serial->write(c.COMPORTS1->currentText().toLatin1());
+    c.Serial->write(m_speedToken.toLatin1());
 }
 
-void Connection::connectClick()
+void Connection::connectClick(const QString& intervalText)
 {
     if (!c.testconnection->isActive())
         c.testconnection->start();
-    c.Serial->setPortName(c.COMPORTS->currentText());
+    c.Serial->setPortName(m_portName);
     bool ok = false;
-    const QString intervalText = c.intervaltext->text();
     const int interval = intervalText.toInt(&ok);
     if (!ok)
         throwUserError(QStringLiteral("\"%1\" is an invalid integer").arg(intervalText));
@@ -61,17 +33,14 @@ void Connection::connectClick()
 void Connection::dscClick()
 {
     c.Timer->stop();
-    c.Statusbar->setText(QStringLiteral("Stopped!"));
+    emit statusText(QStringLiteral("Stopped!"));
     c.Serial->close();
-    c.dsc->hide();
-    c.connect->show();
-    c.COMPORTS->setEnabled(true);
-    c.intervaltext->setEnabled(true);
+    emit disconnected();
 }
 
 void Connection::testconnectionTimer()
 {
-    c.Statusbar->setText(QStringLiteral("Can not connect!"));
+    emit statusText(QStringLiteral("Can not connect!"));
     c.Serial->close();
     c.testconnection->stop();
 }
@@ -80,11 +49,8 @@ void Connection::onPortLost(const QString& reason)
 {
     // The adapter went away under an open port: show the port closed and
     // offer Connect again. A running supervision still ends in its time-out.
-    c.Statusbar->setText(QStringLiteral("Connection lost!"));
-    c.dsc->hide();
-    c.connect->show();
-    c.COMPORTS->setEnabled(true);
-    c.intervaltext->setEnabled(true);
+    emit statusText(QStringLiteral("Connection lost!"));
+    emit disconnected();
     Q_UNUSED(reason);
 }
 
@@ -95,9 +61,7 @@ QString Connection::dispatch(const QString& line)
         answerGreeting();
     if (msg == QLatin1String(protocol::kCanError))
         reportCanError();
-    // Every speed in the fixed list starts so: the other lines (all frames)
-    // need no look into the list's model.
-    if (msg.startsWith(QLatin1String("CAN_")) && msg == c.COMPORTS1->currentText()) {
+    if (msg == m_speedToken) {
         connectionEstablished();
         msg.clear();
     }
@@ -109,7 +73,7 @@ void Connection::answerGreeting()
     // The adapter needs a moment after its greeting before it listens; the
     // wait holds up reception on purpose, later lines wait in the buffer.
     QThread::msleep(100);
-    c.Serial->write(c.COMPORTS1->currentText().toLatin1());
+    c.Serial->write(m_speedToken.toLatin1());
 }
 
 void Connection::reportCanError()
@@ -123,11 +87,7 @@ void Connection::reportCanError()
         return;
     m_canErrorBoxOpen = true;
     c.Serial->holdLines();
-    QPointer<Connection> self(this);
-    m_hooks.showMessageNonModal(QStringLiteral("Error on CAN Line of ZELTOR Tool"), [self] {
-        if (self)
-            self->canErrorBoxClosed();
-    });
+    emit canError(QStringLiteral("Error on CAN Line of ZELTOR Tool"));
 }
 
 void Connection::canErrorBoxClosed()
@@ -139,24 +99,19 @@ void Connection::canErrorBoxClosed()
 void Connection::connectionEstablished()
 {
     c.testconnection->stop();
-    c.Statusbar->setText(QStringLiteral("Connected"));
+    emit statusText(QStringLiteral("Connected"));
     m_canErrors = 0;
     QString settingsError;
     try {
-        writeFileAtomically(m_hooks.settingsFile(), c.COMPORTS->currentText().toUtf8() + "\r\n");
+        writeFileAtomically(c.settingsFile, m_portName.toUtf8() + "\r\n");
     } catch (const std::exception& e) {
         // A settings folder we cannot write must not spoil the connection.
         settingsError = QStringLiteral("The port name could not be saved: ") + userErrorText(e);
     }
-    m_hooks.clearMessageList();
-    c.Statusbar->setText(QStringLiteral("Connected"));
-    c.dsc->show();
-    c.connect->hide();
-    c.COMPORTS->setEnabled(false);
-    c.intervaltext->setEnabled(false);
+    emit connected();
     if (m_successBoxShown)
-        m_hooks.showMessage(QStringLiteral("Successful connection with ZELTOR Tool, please check in Message List, "
+        emit successMessage(QStringLiteral("Successful connection with ZELTOR Tool, please check in Message List, "
                                            "if you not recieve anything change the speed!"));
     if (!settingsError.isEmpty())
-        m_hooks.reportError(settingsError);
+        emit settingsWriteFailed(settingsError);
 }

@@ -3,51 +3,31 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTimer;
 class SerialLink;
 
-// The Connection page's controls that the handshake works on.
-struct ConnectionControls
+// What the handshake works on: the serial link, its five-second supervision
+// and the window's refresh timer, which Connect starts and Disconnect stops.
+struct ConnectionParts
 {
-    QComboBox* COMPORTS = nullptr;
-    QComboBox* COMPORTS1 = nullptr;
-    QPushButton* connect = nullptr;
-    QPushButton* dsc = nullptr;
+    SerialLink* Serial = nullptr;
     QTimer* testconnection = nullptr;
     QTimer* Timer = nullptr;
-    QLineEdit* intervaltext = nullptr;
-    QLabel* Statusbar = nullptr;
-    SerialLink* Serial = nullptr;
+    QString settingsFile;  // full path; written with the port name on the echo
 };
 
-// What the handshake needs from the rest of the window.
-struct ConnectionHooks
-{
-    std::function<QString()> settingsFile;        // full path of the settings file
-    std::function<void()> clearMessageList;       // empties the message list
-    std::function<void(const QString&)> showMessage;  // plain box, waits for OK
-    // The same box, leaving the window usable; the function runs once it is
-    // closed.
-    std::function<void(const QString&, std::function<void()>)> showMessageNonModal;
-    std::function<void(const QString&)> reportError;  // the standard error box
-};
-
-// Port choice, Connect / Disconnect, the greeting, echo and CAN error lines,
-// and the five-second supervision of the handshake.
+// Connect / Disconnect, the greeting, echo and CAN error lines, and the
+// supervision of the handshake. It knows the port name and the speed token
+// as the window last told it, and reports what happened by signals.
 class Connection : public QObject
 {
     Q_OBJECT
 public:
-    Connection(const ConnectionControls& controls, ConnectionHooks hooks, QObject* parent = nullptr);
+    explicit Connection(const ConnectionParts& parts, QObject* parent = nullptr);
 
-    // Replaces the port list, keeping the typed port name.
-    void refreshPortList();
+    // The port name and the speed token as the user has them now.
+    void setPortName(const QString& name) { m_portName = name; }
+    void setSpeedToken(const QString& token) { m_speedToken = token; }
 
     // The handshake dispatch for one received line. Returns the line as the
     // rest of the receive run must see it (emptied after the echo).
@@ -60,21 +40,36 @@ public:
     int canErrorCount() const { return m_canErrors; }
 
 public slots:
-    void connectClick();
+    void connectClick(const QString& intervalText);
     void dscClick();
     void testconnectionTimer();
-    void COMPORTSDropDown();
+    // Sends the speed token (nothing on a closed port).
     void COMPORTSChange();
     void onPortLost(const QString& reason);
+    // The box shown for canError() has been closed.
+    void canErrorBoxClosed();
+
+signals:
+    void statusText(const QString& text);
+    // The echo came: the message list starts empty and Disconnect is offered.
+    void connected();
+    // Disconnect, or the port went away: Connect is offered again.
+    void disconnected();
+    // A plain box; the receive run waits until it is closed.
+    void successMessage(const QString& text);
+    // A box that leaves the window usable; later lines wait until
+    // canErrorBoxClosed().
+    void canError(const QString& text);
+    void settingsWriteFailed(const QString& text);
 
 private:
     void answerGreeting();
     void reportCanError();
-    void canErrorBoxClosed();
     void connectionEstablished();
 
-    ConnectionControls c;
-    ConnectionHooks m_hooks;
+    ConnectionParts c;
+    QString m_portName;
+    QString m_speedToken;
     bool m_successBoxShown = true;
     int m_canErrors = 0;
     bool m_canErrorBoxOpen = false;

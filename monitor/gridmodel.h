@@ -10,14 +10,23 @@
 // The value monitor grid. Grid rows count as the window shows them: row 0 is
 // the titles row (the horizontal header), rows 1.. are the data rows (model
 // rows 0..). The grid always offers at least kMinColumns columns, because
-// received frames write columns 0 to 13. An index from the case-folded text
+// received frames write columns 0 to 13 (below). An index from the case-folded text
 // of column 0 to its first row keeps the per-frame lookup independent of the
 // number of rows.
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The columns received frames write: the identifier, the length, data
+    // byte k in column k + 1, the change marker, the name and two notes.
+    static constexpr int kIdColumn = 0;
+    static constexpr int kLengthColumn = 1;
+    static constexpr int kMarkerColumn = 10;
+    static constexpr int kNameColumn = 11;
+    static constexpr int kNote1Column = 12;
+    static constexpr int kNote2Column = 13;
     static constexpr int kMinColumns = 14;
+    static constexpr int byteColumn(int k) { return k + 1; }
 
     explicit GridModel(QObject* parent = nullptr);
 

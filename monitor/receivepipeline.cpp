@@ -1,18 +1,13 @@
 #include "receivepipeline.h"
 
 #include "annotationstore.h"
+#include "frameline.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 
-
 #include <exception>
 
-namespace {
-constexpr int kMarkerColumn = 10;
-constexpr int kNameColumn = 11;
-constexpr int kNote1Column = 12;
-constexpr int kNote2Column = 13;
-} // namespace
+using frameline::kIdChars;
 
 ReceivePipeline::ReceivePipeline(const PipelineModels& models, PipelineHooks hooks)
     : v(models), m_hooks(std::move(hooks))
@@ -65,7 +60,7 @@ QString ReceivePipeline::annotation(int kind, const QString& key)
 
 void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& s)
 {
-    const QString id = line.left(5);
+    const QString id = line.left(kIdChars);
     GridModel& grid = *v.grid;
 
     // The monitor's own filters. The row is looked up once: the
@@ -86,8 +81,8 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
         const QString note = annotation(int(AnnotationStore::Kind::IdNote), id);
         if (!name.isEmpty() || !note.isEmpty())
             grid.editRow(target, [&](QStringList& row) {
-                row[kNameColumn] = name;
-                row[kNote1Column] = note;
+                row[GridModel::kNameColumn] = name;
+                row[GridModel::kNote1Column] = note;
             });
     }
 
@@ -96,7 +91,9 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     bool note2Changes = false;
     // Whether the grid row's first ten cells, joined, are the trimmed line.
     auto rowReads = [&](int gridRow) {
-        return gridRow > 0 ? grid.cellsReadAs(gridRow, 0, 9, trimmedLine) : trimmedLine.isEmpty();
+        return gridRow > 0
+                   ? grid.cellsReadAs(gridRow, GridModel::kIdColumn, GridModel::byteColumn(8), trimmedLine)
+                   : trimmedLine.isEmpty();
     };
     grid.editRow(target, [&](QStringList& row) {
         // A busy bus repeats most frames as they were: a cell is written,
@@ -111,9 +108,9 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
         // Change marker, caption, identifier.
         const QString glyph = m_hooks.spinnerGlyph();
         const bool differs = !rowReads(target);
-        put(kMarkerColumn, differs ? QStringView(glyph) : QStringView(u" "));
+        put(GridModel::kMarkerColumn, differs ? QStringView(glyph) : QStringView(u" "));
         m_hooks.valueMonitorCaption(glyph);
-        put(0, id);
+        put(GridModel::kIdColumn, id);
 
         // The text of the row the user is on, before the new bytes.
         const int current = m_hooks.currentGridRow();
@@ -122,15 +119,15 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
         // Data cells, as far as the line reaches.
         const QStringView text(line);
         const qsizetype length = text.size();
-        if (length > 6)
-            put(1, text.mid(6, 1));
+        if (length > frameline::kLengthAt)
+            put(GridModel::kLengthColumn, text.mid(frameline::kLengthAt, 1));
         for (int k = 1; k <= 8; ++k)
-            if (length > 5 * k + 6)
-                put(k + 1, text.mid(5 * k + 3, 4));
+            if (length >= frameline::byteAt(k) + frameline::kByteChars)
+                put(GridModel::byteColumn(k), text.mid(frameline::byteAt(k), frameline::kByteChars));
 
         // Note 2 follows the frame's exact content.
-        if (note2Changes && !row.at(kNote2Column).isEmpty()) {
-            row[kNote2Column].clear();
+        if (note2Changes && !row.at(GridModel::kNote2Column).isEmpty()) {
+            row[GridModel::kNote2Column].clear();
             changed = true;
         }
         return changed;
@@ -138,7 +135,7 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
     if (note2Changes) {
         note2 = annotation(int(AnnotationStore::Kind::MessageNote), trimmedLine);
         if (!note2.isEmpty())
-            grid.setCell(target, kNote2Column, note2);
+            grid.setCell(target, GridModel::kNote2Column, note2);
     }
 
     // New identifiers join the ID list.
@@ -155,15 +152,15 @@ void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
     if (s.filterit && known)
         return;
     // The identifier always comes from the line as it now stands.
-    if (s.strongfilter && v.idlistfilter->contains(msg.left(5)))
+    if (s.strongfilter && v.idlistfilter->contains(msg.left(kIdChars)))
         msg.clear();
     if (s.checkaddtofilter && !msg.isEmpty() && !known)
         v.filters->append(msg);
-    if (s.onlystrong && !v.idlistfilter->contains(msg.left(5)))
+    if (s.onlystrong && !v.idlistfilter->contains(msg.left(kIdChars)))
         msg.clear();
     // New identifiers join the ID list.
     if (s.addids && !msg.isEmpty()) {
-        const QString id = msg.left(5);
+        const QString id = msg.left(kIdChars);
         if (!v.idlist->contains(id))
             v.idlist->append(id);
     }
