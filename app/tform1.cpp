@@ -102,6 +102,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     prmsgsModel = new LineListModel(this);
     gridModel = new GridModel(this);
     Serial = new SerialLink(this);
+    Serial->setObjectName(QStringLiteral("Serial"));
 
     buildComposer();
     buildPages();
@@ -126,6 +127,7 @@ TForm1::~TForm1() = default;
 void TForm1::buildPipeline()
 {
     annotations = new AnnotationStore(m_programFolder, this);
+    annotations->setObjectName(QStringLiteral("annotations"));
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(kNoticeMs);

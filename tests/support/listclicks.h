@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linelistmodel.h"
-#include "linelistview.h"
+#include "controls.h"
+#include "seriallink.h"
 #include "tform1.h"
 
 #include <QAction>
@@ -9,12 +9,19 @@
 #include <QTest>
 
 // Clicks row `row` of a list as a user would, with the given keys held.
-inline void clickRow(LineListView* view, int row, Qt::KeyboardModifiers modifiers = {})
+inline void clickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers = {})
 {
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
     view->doItemsLayout();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+// A line as the adapter sends it, handled as the port's reads are.
+inline void receiveLine(TForm1& form, const QString& line)
+{
+    control<SerialLink>(form, QStringLiteral("Serial"))->appendReceived(line.toLatin1() + "\r\n");
+    form.SerialRxData();
 }
 
 // The list steps several window tests share: "wait" lets the UI refresh
@@ -28,17 +35,17 @@ inline bool applyListStep(TForm1& form, const QString& step)
     if (step == QLatin1String("wait"))
         QTest::qWait(100);
     else if (step.startsWith(QLatin1String("msg:")))
-        form.prmsgsModel->append(arg);
+        listModel(form, "prmsgs")->append(arg);
     else if (step.startsWith(QLatin1String("filter:")))
-        form.filtersModel->append(arg);
+        listModel(form, "filters")->append(arg);
     else if (step.startsWith(QLatin1String("psel:")))
-        clickRow(form.prmsgs, arg.toInt());
+        clickRow(control<QAbstractItemView>(form, "prmsgs"), arg.toInt());
     else if (step.startsWith(QLatin1String("pctrl:")))
-        clickRow(form.prmsgs, arg.toInt(), Qt::ControlModifier);
+        clickRow(control<QAbstractItemView>(form, "prmsgs"), arg.toInt(), Qt::ControlModifier);
     else if (step.startsWith(QLatin1String("pshift:")))
-        clickRow(form.prmsgs, arg.toInt(), Qt::ShiftModifier);
+        clickRow(control<QAbstractItemView>(form, "prmsgs"), arg.toInt(), Qt::ShiftModifier);
     else if (step.startsWith(QLatin1String("fsel:")))
-        clickRow(form.filters, arg.toInt());
+        clickRow(control<QAbstractItemView>(form, "filters"), arg.toInt());
     else if (step.startsWith(QLatin1String("menu:")))
         form.findChild<QAction*>(arg)->trigger();
     else

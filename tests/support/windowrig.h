@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls.h"
 #include "dropdowncombobox.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
@@ -27,14 +28,14 @@ struct WindowRig
         QObject::connect(&adapter, &VirtualAdapter::slaveOpened, [this] { openedAtMs = adapter.elapsedMs(); });
         form = std::make_unique<TForm1>(folder.path(), &dialogs);
         dialogs.shown.clear();  // start-up errors are another test's business
-        form->COMPORTS->setEditText(adapter.linkPath());
+        control<DropDownComboBox>(*form, "COMPORTS")->setEditText(adapter.linkPath());
         form->show();
     }
     bool start() { return adapter.start(); }
     void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
     bool connectAndWait()
     {
-        click(form->connect);
+        click(control<QPushButton>(*form, "connect"));
         return QTest::qWaitFor([&] { return dialogs.messages().contains(kSuccessText); }, 3000);
     }
     // Connected, with the indicator tick run at least once so that the
@@ -55,7 +56,7 @@ struct WindowRig
         adapter.setGreetingEnabled(false);
         if (!start())
             return false;
-        click(form->connect);
+        click(control<QPushButton>(*form, "connect"));
         return QTest::qWaitFor([&] { return adapter.isSlaveOpen(); }, 3000);
     }
     void sendLines(const QStringList& lines)
