@@ -47,12 +47,12 @@ void TestComposerWindow::commandLineFillsFields()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    form.newcommand->setText(text);
-    QStringList got{form.idmsg->text(), form.lenbytes->text()};
-    for (QLineEdit* e : form.hexmsg)
-        got << e->text();
+    control<QLineEdit>(form, "newcommand")->setText(text);
+    QStringList got{control<QLineEdit>(form, "idmsg")->text(), control<QLineEdit>(form, "lenbytes")->text()};
+    for (int k = 1; k <= 8; ++k)
+        got << control<QLineEdit>(form, QStringLiteral("hexmsg%1").arg(k))->text();
     QCOMPARE(got.join(QLatin1Char(' ')), fields);
-    QCOMPARE(form.cell->text(), cell);
+    QCOMPARE(control<QLabel>(form, "cell")->text(), cell);
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -62,14 +62,14 @@ void TestComposerWindow::typingAFrameByHand()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    QTest::keyClicks(form.newcommand, QStringLiteral("0x7B0 8 0x02"));
+    QTest::keyClicks(control<QLineEdit>(form, "newcommand"), QStringLiteral("0x7B0 8 0x02"));
     // "0x", "0x7B" and "0x7B0 " cannot be read as a length; the window stays.
     QCOMPARE(dialogs.errors(), (QStringList{"\"x\" is an invalid integer", "\"B\" is an invalid integer",
                                             "\" \" is an invalid integer"}));
-    QCOMPARE(form.idmsg->text(), QStringLiteral("1968"));
-    QCOMPARE(form.lenbytes->text(), QStringLiteral("8"));
-    QCOMPARE(form.hexmsg[0]->text(), QStringLiteral("002"));
-    QCOMPARE(form.hexmsg[1]->text(), QStringLiteral("002"));  // the last byte present repeats
+    QCOMPARE(control<QLineEdit>(form, "idmsg")->text(), QStringLiteral("1968"));
+    QCOMPARE(control<QLineEdit>(form, "lenbytes")->text(), QStringLiteral("8"));
+    QCOMPARE(control<QLineEdit>(form, "hexmsg1")->text(), QStringLiteral("002"));
+    QCOMPARE(control<QLineEdit>(form, "hexmsg2")->text(), QStringLiteral("002"));  // the last byte present repeats
     QVERIFY(form.isVisible());
 }
 
@@ -78,7 +78,7 @@ void TestComposerWindow::failedParseStopsTheWriter()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    form.hexmsg[0]->setText(QStringLiteral("042"));
+    control<QLineEdit>(form, "hexmsg1")->setText(QStringLiteral("042"));
     bool threw = false;
     try {
         form.writeNewcommand(QStringLiteral("0x7B0 "));
@@ -87,8 +87,8 @@ void TestComposerWindow::failedParseStopsTheWriter()
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("\" \" is an invalid integer"));
     }
     QVERIFY(threw);
-    QCOMPARE(form.idmsg->text(), QStringLiteral("1968"));
-    QCOMPARE(form.hexmsg[0]->text(), QStringLiteral("042"));
+    QCOMPARE(control<QLineEdit>(form, "idmsg")->text(), QStringLiteral("1968"));
+    QCOMPARE(control<QLineEdit>(form, "hexmsg1")->text(), QStringLiteral("042"));
     // The same text again is no change: nothing is parsed, nothing thrown.
     form.writeNewcommand(QStringLiteral("0x7B0 "));
 }
@@ -98,14 +98,14 @@ void TestComposerWindow::app4Mirror()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    form.app4->setChecked(true);
-    form.newcommand->setText(QStringLiteral("*0001002003004005006007008009"));
-    QCOMPARE(form.codegenerator->toPlainText(), QStringLiteral("codegenerator"));
-    form.newcommand->setText(QStringLiteral("0x0A1 2 0xFF 0x01"));
-    QCOMPARE(form.codegenerator->toPlainText(), QStringLiteral("*0161255001000000000000000000"));
-    form.app4->setChecked(false);
-    form.newcommand->setText(QStringLiteral("0x7B0 1 0x01"));
-    QCOMPARE(form.codegenerator->toPlainText(), QStringLiteral("*0161255001000000000000000000"));
+    control<QCheckBox>(form, "app4")->setChecked(true);
+    control<QLineEdit>(form, "newcommand")->setText(QStringLiteral("*0001002003004005006007008009"));
+    QCOMPARE(control<QPlainTextEdit>(form, "codegenerator")->toPlainText(), QStringLiteral("codegenerator"));
+    control<QLineEdit>(form, "newcommand")->setText(QStringLiteral("0x0A1 2 0xFF 0x01"));
+    QCOMPARE(control<QPlainTextEdit>(form, "codegenerator")->toPlainText(), QStringLiteral("*0161255001000000000000000000"));
+    control<QCheckBox>(form, "app4")->setChecked(false);
+    control<QLineEdit>(form, "newcommand")->setText(QStringLiteral("0x7B0 1 0x01"));
+    QCOMPARE(control<QPlainTextEdit>(form, "codegenerator")->toPlainText(), QStringLiteral("*0161255001000000000000000000"));
 }
 
 void TestComposerWindow::hexToDecConverter_data()
@@ -125,11 +125,11 @@ void TestComposerWindow::hexToDecConverter()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    QCOMPARE(form.Edit1->text(), QStringLiteral("000"));
-    form.Edit2->setText(hex);
-    QCOMPARE(form.Edit1->text(), dec);
-    form.Edit2->clear();
-    QCOMPARE(form.Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(form, "Edit1")->text(), QStringLiteral("000"));
+    control<QLineEdit>(form, "Edit2")->setText(hex);
+    QCOMPARE(control<QLineEdit>(form, "Edit1")->text(), dec);
+    control<QLineEdit>(form, "Edit2")->clear();
+    QCOMPARE(control<QLineEdit>(form, "Edit1")->text(), QStringLiteral("0"));
 }
 
 void TestComposerWindow::parsedFrameIsSent()
@@ -137,8 +137,8 @@ void TestComposerWindow::parsedFrameIsSent()
     WindowRig rig;
     QVERIFY(rig.ready());
     rig.adapter.clearReceived();
-    rig.form->newcommand->setText(QStringLiteral("0x7B0 8 0x02 0x10 0x03 0x00 0x00 0x00 0x00 0x00"));
-    rig.click(rig.form->Button3);
+    control<QLineEdit>(*rig.form, "newcommand")->setText(QStringLiteral("0x7B0 8 0x02 0x10 0x03 0x00 0x00 0x00 0x00 0x00"));
+    rig.click(control<QPushButton>(*rig.form, "Button3"));
     QTRY_COMPARE(rig.adapter.receivedBytes(), QByteArray("*1968002016003000000000000000"));
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(rig.adapter.commands().constFirst().id, 1968);
