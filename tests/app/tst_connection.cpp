@@ -55,9 +55,9 @@ void TestConnection::handshake()
 {
     Rig rig;
     QVERIFY2(rig.start(), qPrintable(rig.adapter.errorString()));
-    rig.form->prmsgsModel->append(QStringLiteral("0x281 1 0x01"));
+    listModel(*rig.form, "prmsgs")->append(QStringLiteral("0x281 1 0x01"));
     QString statusWhileBoxOpen;
-    rig.dialogs.whileMessageOpen = [&](const QString&) { statusWhileBoxOpen = rig.form->Statusbar->text(); };
+    rig.dialogs.whileMessageOpen = [&](const QString&) { statusWhileBoxOpen = control<QLabel>(*rig.form, "Statusbar")->text(); };
 
     QVERIFY(rig.connectAndWait());
 
@@ -71,21 +71,21 @@ void TestConnection::handshake()
     QVERIFY2(delay < 1000, qPrintable(QString::number(delay)));
 
     QCOMPARE(rig.folder.read(QStringLiteral("settings/comport.set")), rig.adapter.linkPath().toUtf8() + "\r\n");
-    QCOMPARE(rig.form->prmsgsModel->count(), 0);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 0);
     QCOMPARE(statusWhileBoxOpen, QStringLiteral("Connected"));
-    QVERIFY(rig.form->connect->isHidden());
-    QVERIFY(!rig.form->dsc->isHidden());
-    QVERIFY(!rig.form->COMPORTS->isEnabled());
-    QVERIFY(!rig.form->intervaltext->isEnabled());
-    QVERIFY(!rig.form->testconnection->isActive());
-    QVERIFY(rig.form->Timer->isActive());
-    QCOMPARE(rig.form->Timer->interval(), 1000);
+    QVERIFY(control<QPushButton>(*rig.form, "connect")->isHidden());
+    QVERIFY(!control<QPushButton>(*rig.form, "dsc")->isHidden());
+    QVERIFY(!control<DropDownComboBox>(*rig.form, "COMPORTS")->isEnabled());
+    QVERIFY(!control<QLineEdit>(*rig.form, "intervaltext")->isEnabled());
+    QVERIFY(!control<QTimer>(*rig.form, "testconnection")->isActive());
+    QVERIFY(control<QTimer>(*rig.form, "Timer")->isActive());
+    QCOMPARE(control<QTimer>(*rig.form, "Timer")->interval(), 1000);
     // After the box the run ends with the counters.
-    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
     // Still connected after the supervision time.
     QTest::qWait(5200);
-    QVERIFY(rig.form->Serial->isOpen());
-    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
 }
 
 void TestConnection::noEchoTimesOut()
@@ -95,15 +95,15 @@ void TestConnection::noEchoTimesOut()
     QVERIFY(rig.start());
     QElapsedTimer clock;
     clock.start();
-    rig.click(rig.form->connect);
+    rig.click(control<QPushButton>(*rig.form, "connect"));
     QTRY_VERIFY(rig.adapter.speedTokens().size() == 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.form->Statusbar->text(), QStringLiteral("Can not connect!"), 7000);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Can not connect!"), 7000);
     QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!rig.form->Serial->isOpen());
-    QVERIFY(!rig.form->testconnection->isActive());
-    QVERIFY(!rig.form->connect->isHidden());
+    QVERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QVERIFY(!control<QTimer>(*rig.form, "testconnection")->isActive());
+    QVERIFY(!control<QPushButton>(*rig.form, "connect")->isHidden());
     // The UI refresh keeps running after a time-out.
-    QVERIFY(rig.form->Timer->isActive());
+    QVERIFY(control<QTimer>(*rig.form, "Timer")->isActive());
     // An echo that comes too late is never read.
     rig.adapter.sendLine("CAN_100KBPS");
     QTest::qWait(300);
@@ -131,19 +131,19 @@ void TestConnection::connectFailures()
     Rig rig;
     QVERIFY(rig.start());
     if (!port.isEmpty())
-        rig.form->COMPORTS->setEditText(port);
-    rig.form->intervaltext->setText(interval);
+        control<DropDownComboBox>(*rig.form, "COMPORTS")->setEditText(port);
+    control<QLineEdit>(*rig.form, "intervaltext")->setText(interval);
     QElapsedTimer clock;
     clock.start();
-    rig.click(rig.form->connect);
+    rig.click(control<QPushButton>(*rig.form, "connect"));
 
     QCOMPARE(rig.dialogs.errors().size(), 1);
     QVERIFY2(rig.dialogs.errors().constFirst().startsWith(error), qPrintable(rig.dialogs.errors().constFirst()));
-    QVERIFY(!rig.form->Serial->isOpen());
-    QVERIFY(rig.form->testconnection->isActive());
+    QVERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QVERIFY(control<QTimer>(*rig.form, "testconnection")->isActive());
     QTest::qWait(200);
     QVERIFY(!rig.adapter.isSlaveOpen());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.form->Statusbar->text(), QStringLiteral("Can not connect!"), 7000);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Can not connect!"), 7000);
     QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.dialogs.errors().size(), 1);
     QVERIFY(rig.dialogs.messages().isEmpty());
@@ -156,13 +156,13 @@ void TestConnection::connectTwiceDoesNotExtendSupervision()
     QVERIFY(rig.start());
     QElapsedTimer clock;
     clock.start();
-    rig.click(rig.form->connect);
+    rig.click(control<QPushButton>(*rig.form, "connect"));
     QTest::qWait(2000);
-    rig.click(rig.form->connect);
-    QVERIFY(rig.form->Serial->isOpen());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.form->Statusbar->text(), QStringLiteral("Can not connect!"), 6000);
+    rig.click(control<QPushButton>(*rig.form, "connect"));
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Can not connect!"), 6000);
     QVERIFY2(clock.elapsed() < 6500, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
     QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
@@ -171,28 +171,28 @@ void TestConnection::speedChangeWhileConnected()
     Rig rig;
     QVERIFY(rig.start());
     QVERIFY(rig.connectAndWait());
-    rig.form->prmsgsModel->append(QStringLiteral("kept until the echo"));
+    listModel(*rig.form, "prmsgs")->append(QStringLiteral("kept until the echo"));
     rig.adapter.clearReceived();
 
-    rig.form->COMPORTS1->setCurrentIndex(rig.form->COMPORTS1->findText(QStringLiteral("CAN_500KBPS")));
-    QCOMPARE(rig.form->prmsgsModel->count(), 1);
+    control<DropDownComboBox>(*rig.form, "COMPORTS1")->setCurrentIndex(control<DropDownComboBox>(*rig.form, "COMPORTS1")->findText(QStringLiteral("CAN_500KBPS")));
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 1);
     QTRY_COMPARE(rig.dialogs.messages().size(), 2);
     QCOMPARE(rig.adapter.receivedBytes(), QByteArray("CAN_500KBPS"));
-    QCOMPARE(rig.form->prmsgsModel->count(), 0);
-    QVERIFY(!rig.form->dsc->isHidden());
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 0);
+    QVERIFY(!control<QPushButton>(*rig.form, "dsc")->isHidden());
 }
 
 void TestConnection::typingPortNameSendsTokenPerEdit()
 {
     Rig rig;
     QVERIFY(rig.openSilently());
-    rig.form->COMPORTS->lineEdit()->end(false);
-    QTest::keyClicks(rig.form->COMPORTS->lineEdit(), QStringLiteral("X12"));
+    control<DropDownComboBox>(*rig.form, "COMPORTS")->lineEdit()->end(false);
+    QTest::keyClicks(control<DropDownComboBox>(*rig.form, "COMPORTS")->lineEdit(), QStringLiteral("X12"));
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 3);
     QTest::qWait(100);
     QCOMPARE(rig.adapter.receivedBytes(), QByteArray("CAN_100KBPS").repeated(3));
     // The open port keeps the name it was opened with.
-    QVERIFY(rig.form->Serial->isOpen());
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
 }
 
 void TestConnection::disconnect()
@@ -201,26 +201,26 @@ void TestConnection::disconnect()
     QVERIFY(rig.start());
     QVERIFY(rig.connectAndWait());
     rig.folder.write(QStringLiteral("settings/comport.set"), "untouched");
-    rig.form->prmsgsModel->append(QStringLiteral("stays"));
+    listModel(*rig.form, "prmsgs")->append(QStringLiteral("stays"));
 
-    rig.click(rig.form->dsc);
-    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Stopped!"));
-    QVERIFY(!rig.form->Serial->isOpen());
-    QVERIFY(!rig.form->Timer->isActive());
-    QVERIFY(!rig.form->connect->isHidden());
-    QVERIFY(rig.form->dsc->isHidden());
-    QVERIFY(rig.form->COMPORTS->isEnabled());
-    QVERIFY(rig.form->intervaltext->isEnabled());
+    rig.click(control<QPushButton>(*rig.form, "dsc"));
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Stopped!"));
+    QVERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QVERIFY(!control<QTimer>(*rig.form, "Timer")->isActive());
+    QVERIFY(!control<QPushButton>(*rig.form, "connect")->isHidden());
+    QVERIFY(control<QPushButton>(*rig.form, "dsc")->isHidden());
+    QVERIFY(control<DropDownComboBox>(*rig.form, "COMPORTS")->isEnabled());
+    QVERIFY(control<QLineEdit>(*rig.form, "intervaltext")->isEnabled());
     QTRY_VERIFY(!rig.adapter.isSlaveOpen());
     QCOMPARE(rig.folder.read(QStringLiteral("settings/comport.set")), QByteArray("untouched"));
-    QCOMPARE(rig.form->prmsgsModel->count(), 1);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 1);
     // With the refresh stopped, the Connect caption no longer follows the port.
-    const QString caption = rig.form->connect->text();
-    rig.form->COMPORTS->setEditText(QStringLiteral("/dev/ttyUSB3"));
+    const QString caption = control<QPushButton>(*rig.form, "connect")->text();
+    control<DropDownComboBox>(*rig.form, "COMPORTS")->setEditText(QStringLiteral("/dev/ttyUSB3"));
     QTest::qWait(1200);
-    QCOMPARE(rig.form->connect->text(), caption);
+    QCOMPARE(control<QPushButton>(*rig.form, "connect")->text(), caption);
     // And the user can connect again.
-    rig.form->COMPORTS->setEditText(rig.adapter.linkPath());
+    control<DropDownComboBox>(*rig.form, "COMPORTS")->setEditText(rig.adapter.linkPath());
     rig.dialogs.shown.clear();
     QVERIFY(rig.connectAndWait());
 }
@@ -233,8 +233,8 @@ void TestConnection::canError()
     rig.adapter.sendCanError();
     QTRY_COMPARE(rig.dialogs.messages().size(), 2);
     QCOMPARE(rig.dialogs.messages().constLast(), QStringLiteral("Error on CAN Line of ZELTOR Tool"));
-    QVERIFY(rig.form->Serial->isOpen());
-    QVERIFY(!rig.form->dsc->isHidden());
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QVERIFY(!control<QPushButton>(*rig.form, "dsc")->isHidden());
 }
 
 void TestConnection::windowUsableWhileCanErrorBoxIsOpen()
@@ -248,22 +248,22 @@ void TestConnection::windowUsableWhileCanErrorBoxIsOpen()
     rig.adapter.sendCanError();
     QTRY_COMPARE(rig.dialogs.openBoxes.size(), 1);
 
-    rig.form->COMPORTS1->setFocus();
-    QTest::keyClick(rig.form->COMPORTS1, Qt::Key_Down);
+    control<DropDownComboBox>(*rig.form, "COMPORTS1")->setFocus();
+    QTest::keyClick(control<DropDownComboBox>(*rig.form, "COMPORTS1"), Qt::Key_Down);
     QTRY_COMPARE(rig.adapter.speedTokens().constLast(), QStringLiteral("CAN_125KBPS"));
 
-    rig.click(rig.form->dsc);
-    QVERIFY(!rig.form->Serial->isOpen());
-    QVERIFY(!rig.form->connect->isHidden());
+    rig.click(control<QPushButton>(*rig.form, "dsc"));
+    QVERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QVERIFY(!control<QPushButton>(*rig.form, "connect")->isHidden());
     QTRY_VERIFY(!rig.adapter.isSlaveOpen());
     rig.dialogs.closeOldest();
     QTest::qWait(300);
-    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Stopped!"));
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Stopped!"));
     QVERIFY(rig.dialogs.errors().isEmpty());
 
     rig.adapter.setEchoEnabled(true);
     QVERIFY(rig.connectAndWait());
-    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
 }
 
 void TestConnection::linesOfOneBurstAreHandledOneByOne()
@@ -285,7 +285,7 @@ void TestConnection::tickTakesTheWaitingLines()
     // terminal are handled in the same wake-up, before the tick's marks.
     Rig rig;
     QVERIFY(rig.openSilently());
-    rig.form->listen->setChecked(true);
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
     QTest::qWait(50);
     const QStringList lines{"0x100 1 0x01", "0x200 2 0x02 0x03", "0x300 1 0x04"};
     QByteArray burst;
@@ -294,14 +294,14 @@ void TestConnection::tickTakesTheWaitingLines()
     rig.adapter.sendRaw(burst);
     // Let the terminal take the bytes without a pass of the event loop.
     QThread::msleep(50);
-    QCOMPARE(rig.form->prmsgsModel->count(), 0);
-    QVERIFY(QMetaObject::invokeMethod(rig.form->Timer2, "timeout"));
-    QCOMPARE(rig.form->prmsgsModel->lines(), lines);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 0);
+    QVERIFY(QMetaObject::invokeMethod(control<QTimer>(*rig.form, "Timer2"), "timeout"));
+    QCOMPARE(listModel(*rig.form, "prmsgs")->lines(), lines);
     // The tick's own work ran after the lines: the marks are its own, and
     // with lines just in, the activity mark turns on.
-    QVERIFY2(QStringList({"◐", "◓", "◑", "◒"}).contains(rig.form->Label5->text()),
-             qPrintable(rig.form->Label5->text()));
-    QCOMPARE(rig.form->PageControl1->tabText(rig.form->PageControl1->indexOf(rig.form->messagelisttab)),
+    QVERIFY2(QStringList({"◐", "◓", "◑", "◒"}).contains(control<QLabel>(*rig.form, "Label5")->text()),
+             qPrintable(control<QLabel>(*rig.form, "Label5")->text()));
+    QCOMPARE(control<QTabWidget>(*rig.form, "PageControl1")->tabText(control<QTabWidget>(*rig.form, "PageControl1")->indexOf(control<QWidget>(*rig.form, "messagelisttab"))),
              QStringLiteral("Message List ○"));
 }
 
@@ -333,8 +333,8 @@ void TestConnection::unwritableSettingsDoNotSpoilTheConnection()
     QCOMPARE(rig.dialogs.errors().size(), 1);
     QVERIFY2(rig.dialogs.errors().constFirst().contains(QStringLiteral("settings/comport.set")),
              qPrintable(rig.dialogs.errors().constFirst()));
-    QVERIFY(!rig.form->dsc->isHidden());
-    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
+    QVERIFY(!control<QPushButton>(*rig.form, "dsc")->isHidden());
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("MSGs: 0 IDs: 0 Filters: 0"));
     // Reception goes on.
     rig.adapter.sendGreeting();
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 2);
@@ -346,18 +346,18 @@ void TestConnection::adapterUnpluggedAndBack()
     QVERIFY(rig.start());
     QVERIFY(rig.connectAndWait());
     rig.adapter.hangUp();
-    QTRY_VERIFY(!rig.form->Serial->isOpen());
-    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Connection lost!"));
-    QVERIFY(!rig.form->connect->isHidden());
-    QVERIFY(rig.form->dsc->isHidden());
-    QVERIFY(rig.form->COMPORTS->isEnabled());
+    QTRY_VERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Connection lost!"));
+    QVERIFY(!control<QPushButton>(*rig.form, "connect")->isHidden());
+    QVERIFY(control<QPushButton>(*rig.form, "dsc")->isHidden());
+    QVERIFY(control<DropDownComboBox>(*rig.form, "COMPORTS")->isEnabled());
     QVERIFY(rig.dialogs.errors().isEmpty());
-    QTRY_COMPARE(rig.form->Label5->text(), QStringLiteral("❌"));
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Label5")->text(), QStringLiteral("❌"));
 
     QVERIFY2(rig.adapter.start(), qPrintable(rig.adapter.errorString()));
     rig.dialogs.shown.clear();
     QVERIFY(rig.connectAndWait());
-    QVERIFY(rig.form->Serial->isOpen());
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
 }
 
 void TestConnection::send_data()
@@ -384,10 +384,10 @@ void TestConnection::send()
     QVERIFY(rig.start());
     QVERIFY(rig.connectAndWait());
     rig.adapter.clearReceived();
-    rig.form->idmsg->setText(fields.at(0));
+    control<QLineEdit>(*rig.form, "idmsg")->setText(fields.at(0));
     for (int k = 0; k < 8; ++k)
-        rig.form->hexmsg[k]->setText(fields.at(k + 1));
-    rig.click(rig.form->Button3);
+        control<QLineEdit>(*rig.form, QStringLiteral("hexmsg%1").arg(k + 1))->setText(fields.at(k + 1));
+    rig.click(control<QPushButton>(*rig.form, "Button3"));
     QTRY_COMPARE(rig.adapter.receivedBytes(), bytes);
     QTest::qWait(100);
     QCOMPARE(rig.adapter.receivedBytes(), bytes);
@@ -399,10 +399,10 @@ void TestConnection::sendOnClosedPortIsSilent()
 {
     Rig rig;
     QVERIFY(rig.start());
-    rig.click(rig.form->Button3);
+    rig.click(control<QPushButton>(*rig.form, "Button3"));
     QTest::qWait(100);
     QVERIFY(rig.dialogs.shown.isEmpty());
-    QVERIFY(!rig.form->Serial->isOpen());
+    QVERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
 }
 
 void TestConnection::dropDownRefreshesPortList()
@@ -412,17 +412,17 @@ void TestConnection::dropDownRefreshesPortList()
     QVERIFY(rig.connectAndWait());
     rig.adapter.clearReceived();
     {
-        const QSignalBlocker blocker(rig.form->COMPORTS);
-        rig.form->COMPORTS->addItem(QStringLiteral("/dev/gone"));
+        const QSignalBlocker blocker(control<DropDownComboBox>(*rig.form, "COMPORTS"));
+        control<DropDownComboBox>(*rig.form, "COMPORTS")->addItem(QStringLiteral("/dev/gone"));
     }
-    const QString typed = rig.form->COMPORTS->currentText();
-    rig.form->COMPORTS1->showPopup();
-    rig.form->COMPORTS1->hidePopup();
+    const QString typed = control<DropDownComboBox>(*rig.form, "COMPORTS")->currentText();
+    control<DropDownComboBox>(*rig.form, "COMPORTS1")->showPopup();
+    control<DropDownComboBox>(*rig.form, "COMPORTS1")->hidePopup();
     QStringList items;
-    for (int i = 0; i < rig.form->COMPORTS->count(); ++i)
-        items << rig.form->COMPORTS->itemText(i);
+    for (int i = 0; i < control<DropDownComboBox>(*rig.form, "COMPORTS")->count(); ++i)
+        items << control<DropDownComboBox>(*rig.form, "COMPORTS")->itemText(i);
     QCOMPARE(items, availableSerialPorts());
-    QCOMPARE(rig.form->COMPORTS->currentText(), typed);
+    QCOMPARE(control<DropDownComboBox>(*rig.form, "COMPORTS")->currentText(), typed);
     // Refreshing the list is no change of the port: no token goes out.
     QTest::qWait(100);
     QCOMPARE(rig.adapter.receivedBytes(), QByteArray());
