@@ -84,7 +84,7 @@ void TestFaults::junkBetweenValidLines()
     QFETCH(QByteArray, junk);
     WindowRig rig;
     QVERIFY(rig.openSilently());
-    rig.form->listen->setChecked(true);
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
 
     const QList<QByteArray> before = validLines(0, 50);
     const QList<QByteArray> after = validLines(50, 50);
@@ -97,8 +97,8 @@ void TestFaults::junkBetweenValidLines()
     rig.adapter.sendRaw(stream);
 
     const QList<QByteArray> all = before + after;
-    QTRY_COMPARE_WITH_TIMEOUT(validReceived(*rig.form->prmsgsModel, all), texts(all), 10000);
-    QVERIFY(rig.form->Serial->isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(validReceived(*listModel(*rig.form, "prmsgs"), all), texts(all), 10000);
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
     QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
@@ -123,20 +123,20 @@ void TestFaults::everyLineAtEveryPace()
     rig.adapter.setTrafficStart(VirtualAdapter::TrafficStart::Immediately);
     rig.adapter.setPacing(rate == 0 ? Pacer::Mode::Unpaced : Pacer::Mode::FramesPerSecond, rate);
     rig.adapter.setTrafficLimit(lines);
-    rig.form->listen->setChecked(true);
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
     QVERIFY(rig.openSilently());
 
     // Every line of the flood is new, so each one must reach the list, in
     // the order sent.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.form->prmsgsModel->count(), lines, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(listModel(*rig.form, "prmsgs")->count(), lines, 30000);
     QTest::qWait(100);
-    QCOMPARE(rig.form->prmsgsModel->count(), lines);
-    QCOMPARE(rig.form->Serial->linesRead(), qint64(lines));
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), lines);
+    QCOMPARE(control<SerialLink>(*rig.form, "Serial")->linesRead(), qint64(lines));
     FloodSource reference;
     QByteArray line;
     for (int i = 0; i < lines; ++i) {
         reference.next(line);
-        QCOMPARE(rig.form->prmsgsModel->text(i), QString::fromLatin1(line));
+        QCOMPARE(listModel(*rig.form, "prmsgs")->text(i), QString::fromLatin1(line));
     }
 }
 
@@ -145,16 +145,16 @@ void TestFaults::unpluggedMidFlood()
     WindowRig rig;
     rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
     rig.adapter.setPacing(Pacer::Mode::Unpaced);
-    rig.form->listen->setChecked(true);
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
     QVERIFY(rig.start());
     QVERIFY(rig.connectAndWait());
-    QTRY_VERIFY(rig.form->prmsgsModel->count() > 2000);
+    QTRY_VERIFY(listModel(*rig.form, "prmsgs")->count() > 2000);
 
     rig.adapter.hangUp();
-    QTRY_VERIFY(!rig.form->Serial->isOpen());
-    QCOMPARE(rig.form->Statusbar->text(), QStringLiteral("Connection lost!"));
-    QVERIFY(!rig.form->connect->isHidden());
-    QTRY_COMPARE(rig.form->Label5->text(), QStringLiteral("❌"));
+    QTRY_VERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Connection lost!"));
+    QVERIFY(!control<QPushButton>(*rig.form, "connect")->isHidden());
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Label5")->text(), QStringLiteral("❌"));
     QVERIFY(rig.dialogs.errors().isEmpty());
 
     // The window stays usable and connects again when the adapter is back.
@@ -162,7 +162,7 @@ void TestFaults::unpluggedMidFlood()
     QVERIFY2(rig.adapter.start(), qPrintable(rig.adapter.errorString()));
     rig.dialogs.shown.clear();
     QVERIFY(rig.connectAndWait());
-    QVERIFY(rig.form->Serial->isOpen());
+    QVERIFY(control<SerialLink>(*rig.form, "Serial")->isOpen());
 }
 
 void TestFaults::canErrorsOneBoxAtATime()
@@ -176,7 +176,7 @@ void TestFaults::canErrorsOneBoxAtATime()
     const QByteArray error = protocol::kCanError;
     WindowRig rig;
     QVERIFY(rig.ready());
-    rig.form->listen->setChecked(true);
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
     rig.dialogs.keepOpen = true;
     const QList<QByteArray> frames = validLines(0, 22);
     auto status = [&](int lines, int errors) {
@@ -187,36 +187,36 @@ void TestFaults::canErrorsOneBoxAtATime()
     rig.adapter.sendRaw(burst(frames.mid(0, 10) + QList{error} + frames.mid(10, 5) + QList{error}));
     QTRY_COMPARE(rig.dialogs.messages(), QStringList{box});
     QTest::qWait(300);
-    QCOMPARE(rig.form->prmsgsModel->lines(), texts(frames.mid(0, 10)));
-    QCOMPARE(rig.form->Statusbar->text(), status(10, 1));
+    QCOMPARE(listModel(*rig.form, "prmsgs")->lines(), texts(frames.mid(0, 10)));
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), status(10, 1));
 
     // More while it is open.
     rig.adapter.sendRaw(burst(frames.mid(15, 5) + QList{error} + frames.mid(20, 1)));
     QTest::qWait(300);
     QCOMPARE(rig.dialogs.messages(), QStringList{box});
-    QCOMPARE(rig.form->prmsgsModel->count(), 10);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 10);
 
     rig.dialogs.closeOldest();
-    QTRY_COMPARE(rig.form->prmsgsModel->lines(), texts(frames.mid(0, 21)));
+    QTRY_COMPARE(listModel(*rig.form, "prmsgs")->lines(), texts(frames.mid(0, 21)));
     QTest::qWait(300);
     QCOMPARE(rig.dialogs.messages(), QStringList{box});
     QVERIFY(rig.dialogs.openBoxes.isEmpty());
-    QCOMPARE(rig.form->Statusbar->text(), status(21, 3));
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), status(21, 3));
 
     // A report after the box was closed opens the next one.
     rig.adapter.sendRaw(burst({error, frames.at(21)}));
     QTRY_COMPARE(rig.dialogs.messages(), (QStringList{box, box}));
     QCOMPARE(rig.dialogs.openBoxes.size(), 1);
     rig.dialogs.closeOldest();
-    QTRY_COMPARE(rig.form->prmsgsModel->lines(), texts(frames));
-    QCOMPARE(rig.form->Statusbar->text(), status(22, 4));
+    QTRY_COMPARE(listModel(*rig.form, "prmsgs")->lines(), texts(frames));
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), status(22, 4));
     QVERIFY(rig.dialogs.errors().isEmpty());
 
     // The count lasts until the next successful Connect.
-    rig.click(rig.form->dsc);
+    rig.click(control<QPushButton>(*rig.form, "dsc"));
     QTRY_VERIFY(!rig.adapter.isSlaveOpen());
     QVERIFY(rig.connectAndWait());
-    QTRY_COMPARE(rig.form->Statusbar->text(), QStringLiteral("MSGs: 0 IDs: 22 Filters: 22"));
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("MSGs: 0 IDs: 22 Filters: 22"));
 }
 
 QTEST_MAIN(TestFaults)
