@@ -1,9 +1,7 @@
 // The "Message filters:" group through the window: "+", "-", "Clear all
 // filters", its menu, sorted mode, and a selected entry into the composer.
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "listclicks.h"
-#include "receivepipeline.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
@@ -40,13 +38,13 @@ void apply(TForm1& form, const QString& step)
     if (applyListStep(form, step))
         return;
     if (step == QLatin1String("fdown"))
-        QTest::keyClick(form.filters, Qt::Key_Down);
+        QTest::keyClick(control<QAbstractItemView>(form, "filters"), Qt::Key_Down);
     else if (step == QLatin1String("+"))
-        QTest::mouseClick(form.addfiltermsg, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "addfiltermsg"), Qt::LeftButton);
     else if (step == QLatin1String("-"))
-        QTest::mouseClick(form.removefiltermsg, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "removefiltermsg"), Qt::LeftButton);
     else if (step == QLatin1String("clear"))
-        QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>(form, "clrfilterlist"), Qt::LeftButton);
     else
         QFAIL(qPrintable(step));
 }
@@ -102,17 +100,17 @@ void TestFilterList::operations()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const QString& step : steps)
         apply(form, step);
 
-    QCOMPARE(form.filtersModel->lines(), filters);
-    QCOMPARE(form.newcommand->text(), command);
-    QCOMPARE(QString::number(int(form.checkaddtofilter->isChecked())) + QString::number(int(form.filterit->isChecked())),
+    QCOMPARE(listModel(form, "filters")->lines(), filters);
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), command);
+    QCOMPARE(QString::number(int(control<QCheckBox>(form, "checkaddtofilter")->isChecked())) + QString::number(int(control<QCheckBox>(form, "filterit")->isChecked())),
              switches);
-    QCOMPARE(form.addallnewtofilter->isChecked(), form.checkaddtofilter->isChecked());
-    QCOMPARE(form.filteradded->isChecked(), form.filterit->isChecked());
+    QCOMPARE(control<QAction>(form, "addallnewtofilter")->isChecked(), control<QCheckBox>(form, "checkaddtofilter")->isChecked());
+    QCOMPARE(control<QAction>(form, "filteradded")->isChecked(), control<QCheckBox>(form, "filterit")->isChecked());
 }
 
 void TestFilterList::greyedOnTheValueMonitorPage()
@@ -121,15 +119,15 @@ void TestFilterList::greyedOnTheValueMonitorPage()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.PageControl1->setCurrentWidget(form.valuesmonitortab);
-    QTRY_VERIFY(!form.GroupBox2->isEnabled());
-    form.filtersModel->append(A);
-    QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
-    QCOMPARE(form.filtersModel->count(), 1);
-    form.PageControl1->setCurrentWidget(form.messagelisttab);
-    QTRY_VERIFY(form.GroupBox2->isEnabled());
-    QTest::mouseClick(form.clrfilterlist, Qt::LeftButton);
-    QCOMPARE(form.filtersModel->count(), 0);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "valuesmonitortab"));
+    QTRY_VERIFY(!control<QGroupBox>(form, "GroupBox2")->isEnabled());
+    listModel(form, "filters")->append(A);
+    QTest::mouseClick(control<QLabel>(form, "clrfilterlist"), Qt::LeftButton);
+    QCOMPARE(listModel(form, "filters")->count(), 1);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+    QTRY_VERIFY(control<QGroupBox>(form, "GroupBox2")->isEnabled());
+    QTest::mouseClick(control<QLabel>(form, "clrfilterlist"), Qt::LeftButton);
+    QCOMPARE(listModel(form, "filters")->count(), 0);
 }
 
 void TestFilterList::messageClickSelectsItsIdentifier()
@@ -139,25 +137,25 @@ void TestFilterList::messageClickSelectsItsIdentifier()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.idlistModel->append(QStringLiteral("0x100"));
-    form.idlistModel->append(QStringLiteral("0x281"));
+    listModel(form, "idlist")->append(QStringLiteral("0x100"));
+    listModel(form, "idlist")->append(QStringLiteral("0x281"));
     const QString composerLine = QStringLiteral("0641 8 001 002 003 004 005 006 007 008");
-    form.prmsgsModel->append(A);
-    form.prmsgsModel->append(composerLine);
+    listModel(form, "prmsgs")->append(A);
+    listModel(form, "prmsgs")->append(composerLine);
 
-    clickRow(form.prmsgs, 0);
-    QCOMPARE(form.newcommand->text(), A);
-    QCOMPARE(form.idmsg->text(), QStringLiteral("0641"));
-    QCOMPARE(TForm1::selectedRow(form.idlist), 1);
-    QCOMPARE(form.GroupBox1->title(), QStringLiteral("ID: Engine speed"));
+    clickRow(control<QAbstractItemView>(form, "prmsgs"), 0);
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), A);
+    QCOMPARE(control<QLineEdit>(form, "idmsg")->text(), QStringLiteral("0641"));
+    QCOMPARE(TForm1::selectedRow(control<QAbstractItemView>(form, "idlist")), 1);
+    QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), QStringLiteral("ID: Engine speed"));
 
     // "0641 " is no identifier: the ID list ends with nothing selected.
-    clickRow(form.prmsgs, 1);
-    QCOMPARE(form.newcommand->text(), composerLine);
-    QCOMPARE(TForm1::selectedRow(form.idlist), -1);
-    QCOMPARE(form.GroupBox1->title(), QStringLiteral("IDs:"));
+    clickRow(control<QAbstractItemView>(form, "prmsgs"), 1);
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), composerLine);
+    QCOMPARE(TForm1::selectedRow(control<QAbstractItemView>(form, "idlist")), -1);
+    QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), QStringLiteral("IDs:"));
 }
 
 void TestFilterList::automaticScrollIsNoClick()
@@ -166,12 +164,11 @@ void TestFilterList::automaticScrollIsNoClick()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    PipelineSettings settings;
-    settings.listen = true;
-    settings.scrollcheck = true;
-    form.pipeline->handleLine(A, settings);
-    QCOMPARE(form.prmsgs->selectionModel()->currentIndex().row(), 0);
-    QCOMPARE(form.newcommand->text(), QString());
+    control<QPushButton>(form, "listen")->click();
+    control<QAction>(form, "scrollcheck")->trigger();
+    receiveLine(form, A);
+    QCOMPARE(control<QAbstractItemView>(form, "prmsgs")->selectionModel()->currentIndex().row(), 0);
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), QString());
 }
 
 QTEST_MAIN(TestFilterList)
