@@ -3,7 +3,6 @@
 // deleting from each single-selection list.
 #include "hostileentry.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "listclicks.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
@@ -46,25 +45,25 @@ void apply(TForm1& form, const QString& step)
     if (step == QLatin1String("wait")) {
         QTest::qWait(100);
     } else if (step.startsWith(QLatin1String("add:"))) {
-        form.ManID->setText(arg);
-        QTest::mouseClick(form.adid, Qt::LeftButton);
+        control<QLineEdit>(form, "ManID")->setText(arg);
+        QTest::mouseClick(control<QPushButton>(form, "adid"), Qt::LeftButton);
     } else if (step.startsWith(QLatin1String("sel:"))) {
-        clickRow(form.idlist, arg.toInt());
+        clickRow(control<QAbstractItemView>(form, "idlist"), arg.toInt());
     } else if (step.startsWith(QLatin1String("fsel:"))) {
-        clickRow(form.idlistfilter, arg.toInt());
+        clickRow(control<QAbstractItemView>(form, "idlistfilter"), arg.toInt());
     } else if (step.startsWith(QLatin1String("dbl:"))) {
-        const QModelIndex index = form.idlist->model()->index(arg.toInt(), 0);
-        form.idlist->doItemsLayout();
-        const QPoint at = form.idlist->visualRect(index).center();
-        QTest::mouseClick(form.idlist->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form.idlist->viewport(), Qt::LeftButton, {}, at);
+        const QModelIndex index = control<QAbstractItemView>(form, "idlist")->model()->index(arg.toInt(), 0);
+        control<QAbstractItemView>(form, "idlist")->doItemsLayout();
+        const QPoint at = control<QAbstractItemView>(form, "idlist")->visualRect(index).center();
+        QTest::mouseClick(control<QAbstractItemView>(form, "idlist")->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(control<QAbstractItemView>(form, "idlist")->viewport(), Qt::LeftButton, {}, at);
     } else if (step.startsWith(QLatin1String("menu:"))) {
         form.findChild<QAction*>(arg)->trigger();
     } else if (step.startsWith(QLatin1String("tick:"))) {
         QTest::mouseClick(form.findChild<QCheckBox*>(arg), Qt::LeftButton);
     } else {
         const QHash<QString, QPushButton*> buttons{
-            {">", form.addid}, {"<", form.removeid}, {"+", form.addall}, {"-", form.removeall}};
+            {">", control<QPushButton>(form, "addid")}, {"<", control<QPushButton>(form, "removeid")}, {"+", control<QPushButton>(form, "addall")}, {"-", control<QPushButton>(form, "removeall")}};
         QVERIFY2(buttons.contains(step), qPrintable(step));
         QTest::mouseClick(buttons.value(step), Qt::LeftButton);
     }
@@ -149,14 +148,14 @@ void TestIdLists::operations()
     for (const QString& step : steps)
         apply(form, step);
 
-    QCOMPARE(form.idlistModel->lines(), ids);
-    QCOMPARE(form.idlistfilterModel->lines(), filterIds);
-    QCOMPARE(form.GroupBox1->title(), caption);
-    QCOMPARE(form.ManID->text(), QStringLiteral("0x"));
-    const QString got = QString::number(int(form.addids->isChecked())) + QString::number(int(form.onlystrong->isChecked()))
-                        + QString::number(int(form.strongfilter->isChecked()));
+    QCOMPARE(listModel(form, "idlist")->lines(), ids);
+    QCOMPARE(listModel(form, "idlistfilter")->lines(), filterIds);
+    QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), caption);
+    QCOMPARE(control<QLineEdit>(form, "ManID")->text(), QStringLiteral("0x"));
+    const QString got = QString::number(int(control<QCheckBox>(form, "addids")->isChecked())) + QString::number(int(control<QCheckBox>(form, "onlystrong")->isChecked()))
+                        + QString::number(int(control<QCheckBox>(form, "strongfilter")->isChecked()));
     QCOMPARE(got, modes);
-    QCOMPARE(form.autoaddids->isChecked(), form.addids->isChecked());
+    QCOMPARE(control<QAction>(form, "autoaddids")->isChecked(), control<QCheckBox>(form, "addids")->isChecked());
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -193,8 +192,8 @@ void TestIdLists::captionReadsOnlyFiles()
         const Watchdog watchdog(QTest::currentDataTag());
         apply(form, QStringLiteral("sel:0"));
     }
-    QCOMPARE(form.GroupBox1->title(), caption);
-    QCOMPARE(form.Statusbar->text(), notice + QStringLiteral("   MSGs: 0 IDs: 1 Filters: 0"));
+    QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), caption);
+    QCOMPARE(control<QLabel>(form, "Statusbar")->text(), notice + QStringLiteral("   MSGs: 0 IDs: 1 Filters: 0"));
     QVERIFY(dialogs.errors().isEmpty());
 }
 
@@ -223,7 +222,7 @@ void TestIdLists::deleteSelectsNoNeighbour()
     TForm1 form(folder.path(), &dialogs);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* view = form.findChild<LineListView*>(list);
+    auto* view = form.findChild<QAbstractItemView*>(list);
     QVERIFY(view);
     auto* model = qobject_cast<LineListModel*>(view->model());
     for (const char* id : {"0x100", "0x200", "0x300"})
@@ -237,7 +236,7 @@ void TestIdLists::deleteSelectsNoNeighbour()
     };
 
     clickRow(view, 1);
-    const QString command = form.newcommand->text();
+    const QString command = control<QLineEdit>(form, "newcommand")->text();
     QTest::qWait(100);
     if (action)
         QVERIFY(action->isEnabled());
@@ -248,7 +247,7 @@ void TestIdLists::deleteSelectsNoNeighbour()
     // Again, before the UI refresh has greyed anything.
     remove();
     QCOMPARE(model->lines(), (QStringList{"0x100", "0x300"}));
-    QCOMPARE(form.newcommand->text(), command);
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), command);
     if (action) {
         QTest::qWait(100);
         QVERIFY(!action->isEnabled());
