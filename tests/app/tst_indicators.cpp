@@ -5,10 +5,8 @@
 #include "glyphlabel.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "marktabs.h"
 #include "protocol.h"
-#include "receivepipeline.h"
 #include "seriallink.h"
 #include "stylepictures.h"
 #include "windowrig.h"
@@ -63,7 +61,7 @@ const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x0
 
 QString caption(TForm1& form, QWidget* page)
 {
-    return form.PageControl1->tabText(form.PageControl1->indexOf(page));
+    return control<QTabWidget>(form, "PageControl1")->tabText(control<QTabWidget>(form, "PageControl1")->indexOf(page));
 }
 
 // The window shown with its timers stopped: every change is the test's.
@@ -71,8 +69,8 @@ struct QuietWindow
 {
     QuietWindow()
     {
-        form.Timer2->stop();
-        form.Timer->stop();
+        control<QTimer>(form, "Timer2")->stop();
+        control<QTimer>(form, "Timer")->stop();
         form.show();
     }
     TestProgramFolder folder;
@@ -107,11 +105,11 @@ private:
 void receive(TForm1& form, int n)
 {
     const QByteArray data = QByteArray("\x01\x02\x03\x04\x05\x06\x07") + char(n % 256);
-    form.Serial->appendReceived(protocol::frameLine(0x100 + n % 0x600, data) + "\r\n");
+    control<SerialLink>(form, "Serial")->appendReceived(protocol::frameLine(0x100 + n % 0x600, data) + "\r\n");
     form.SerialRxData();
 }
 
-void select(LineListView* view, int row)
+void select(QAbstractItemView* view, int row)
 {
     view->selectionModel()->setCurrentIndex(view->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
@@ -124,13 +122,13 @@ void TestIndicators::startCaptions()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    QVERIFY(form.Timer2->isActive());
-    QCOMPARE(form.Timer2->interval(), 200);
-    QTRY_COMPARE(caption(form, form.connection), QStringLiteral("Connection ❌"));
-    QCOMPARE(form.Label5->text(), QStringLiteral("❌"));
-    QCOMPARE(caption(form, form.messagelisttab), QStringLiteral("Message List"));
-    QCOMPARE(caption(form, form.valuesmonitortab), QStringLiteral("Values Monitor"));
-    QVERIFY(form.readingstatus->isHidden());
+    QVERIFY(control<QTimer>(form, "Timer2")->isActive());
+    QCOMPARE(control<QTimer>(form, "Timer2")->interval(), 200);
+    QTRY_COMPARE(caption(form, control<QWidget>(form, "connection")), QStringLiteral("Connection ❌"));
+    QCOMPARE(control<QLabel>(form, "Label5")->text(), QStringLiteral("❌"));
+    QCOMPARE(caption(form, control<QWidget>(form, "messagelisttab")), QStringLiteral("Message List"));
+    QCOMPARE(caption(form, control<QWidget>(form, "valuesmonitortab")), QStringLiteral("Values Monitor"));
+    QVERIFY(control<QWidget>(form, "readingstatus")->isHidden());
 }
 
 void TestIndicators::spinnerTurnsOnePlacePerTick()
@@ -138,23 +136,24 @@ void TestIndicators::spinnerTurnsOnePlacePerTick()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    form.Timer2->stop();  // the test takes the ticks
-    PipelineSettings settings;
-    settings.listen = true;
+    control<QTimer>(form, "Timer2")->stop();  // the test takes the ticks
+    control<QPushButton>(form, "listen")->click();
     QStringList seen;
     for (int tick = 0; tick < 6; ++tick) {
         if (tick > 0)
             form.Timer2Timer();
-        form.pipeline->handleLine(A + QString::number(tick), settings);
-        seen << caption(form, form.messagelisttab);
+        control<SerialLink>(form, "Serial")->appendReceived((A + QString::number(tick)).toLatin1() + "\r\n");
+        form.SerialRxData();
+        seen << caption(form, control<QWidget>(form, "messagelisttab"));
     }
     QCOMPARE(seen, (QStringList{"Message List ", "Message List ◐", "Message List ◓", "Message List ◑",
                                 "Message List ◒", "Message List ◐"}));
     // A line shown once makes the green dot stay.
-    QVERIFY(!form.readingstatus->isHidden());
+    QVERIFY(!control<QWidget>(form, "readingstatus")->isHidden());
+    control<QPushButton>(form, "listen")->click();
     form.Timer2Timer();
-    QCOMPARE(caption(form, form.messagelisttab), QStringLiteral("Message List"));
-    QVERIFY(!form.readingstatus->isHidden());
+    QCOMPARE(caption(form, control<QWidget>(form, "messagelisttab")), QStringLiteral("Message List"));
+    QVERIFY(!control<QWidget>(form, "readingstatus")->isHidden());
 }
 
 void TestIndicators::togglesInTheCaptions_data()
@@ -184,15 +183,15 @@ void TestIndicators::togglesInTheCaptions()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.Timer2->stop();
-    form.listen->setChecked(listen);
-    form.valuemonitoron->setChecked(monitor);
-    form.PageControl1->setCurrentWidget(monitorPage ? form.valuesmonitortab : form.messagelisttab);
+    control<QTimer>(form, "Timer2")->stop();
+    control<QPushButton>(form, "listen")->setChecked(listen);
+    control<QPushButton>(form, "valuemonitoron")->setChecked(monitor);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(monitorPage ? control<QWidget>(form, "valuesmonitortab") : control<QWidget>(form, "messagelisttab"));
     form.Timer2Timer();
-    QCOMPARE(caption(form, form.messagelisttab), messageCaption);
-    QCOMPARE(caption(form, form.valuesmonitortab), monitorCaption);
-    QCOMPARE(form.GroupBox2->isEnabled(), !monitorPage);
-    QCOMPARE(caption(form, form.connection), QStringLiteral("Connection ❌"));
+    QCOMPARE(caption(form, control<QWidget>(form, "messagelisttab")), messageCaption);
+    QCOMPARE(caption(form, control<QWidget>(form, "valuesmonitortab")), monitorCaption);
+    QCOMPARE(control<QGroupBox>(form, "GroupBox2")->isEnabled(), !monitorPage);
+    QCOMPARE(caption(form, control<QWidget>(form, "connection")), QStringLiteral("Connection ❌"));
 }
 
 void TestIndicators::menuItemsAcrossDisconnect()
@@ -200,41 +199,41 @@ void TestIndicators::menuItemsAcrossDisconnect()
     WindowRig rig;
     TForm1& form = *rig.form;
     QVERIFY(rig.ready());
-    QTRY_COMPARE(caption(form, form.connection), QStringLiteral("Connection ○"));
-    QCOMPARE(form.Label5->text(), QStringLiteral("○"));
+    QTRY_COMPARE(caption(form, control<QWidget>(form, "connection")), QStringLiteral("Connection ○"));
+    QCOMPARE(control<QLabel>(form, "Label5")->text(), QStringLiteral("○"));
 
-    form.idlistModel->append(QStringLiteral("0x281"));
-    form.filtersModel->append(A);
-    form.prmsgsModel->append(A);
-    select(form.idlist, 0);
-    select(form.filters, 0);
-    select(form.prmsgs, 0);
-    QAction* const items[] = {form.delid, form.delselmsg, form.delprtmsg};
+    listModel(form, "idlist")->append(QStringLiteral("0x281"));
+    listModel(form, "filters")->append(A);
+    listModel(form, "prmsgs")->append(A);
+    select(control<QAbstractItemView>(form, "idlist"), 0);
+    select(control<QAbstractItemView>(form, "filters"), 0);
+    select(control<QAbstractItemView>(form, "prmsgs"), 0);
+    QAction* const items[] = {control<QAction>(form, "delid"), control<QAction>(form, "delselmsg"), control<QAction>(form, "delprtmsg")};
     // The refresh runs once a second after Connect.
-    QTRY_VERIFY_WITH_TIMEOUT(form.delid->isEnabled() && form.delselmsg->isEnabled() && form.delprtmsg->isEnabled(),
+    QTRY_VERIFY_WITH_TIMEOUT(control<QAction>(form, "delid")->isEnabled() && control<QAction>(form, "delselmsg")->isEnabled() && control<QAction>(form, "delprtmsg")->isEnabled(),
                              2500);
 
-    rig.click(form.dsc);
-    QVERIFY(!form.Timer->isActive());
-    form.idlistModel->clear();
-    form.filtersModel->clear();
-    form.prmsgsModel->clear();
-    form.addids->setChecked(false);  // the menu mark no longer follows the box
+    rig.click(control<QPushButton>(form, "dsc"));
+    QVERIFY(!control<QTimer>(form, "Timer")->isActive());
+    listModel(form, "idlist")->clear();
+    listModel(form, "filters")->clear();
+    listModel(form, "prmsgs")->clear();
+    control<QCheckBox>(form, "addids")->setChecked(false);  // the menu mark no longer follows the box
     QTest::qWait(1200);
     for (QAction* item : items)
         QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
-    QVERIFY(form.autoaddids->isChecked());
+    QVERIFY(control<QAction>(form, "autoaddids")->isChecked());
     // The item still sets its own mark when clicked.
-    form.autoaddids->trigger();
-    QVERIFY(form.addids->isChecked());
-    QVERIFY(form.autoaddids->isChecked());
-    form.addids->setChecked(false);
+    control<QAction>(form, "autoaddids")->trigger();
+    QVERIFY(control<QCheckBox>(form, "addids")->isChecked());
+    QVERIFY(control<QAction>(form, "autoaddids")->isChecked());
+    control<QCheckBox>(form, "addids")->setChecked(false);
 
     // The next Connect starts the refresh again.
     rig.dialogs.shown.clear();
     QVERIFY(rig.connectAndWait());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.delid->isEnabled() && !form.delselmsg->isEnabled() && !form.delprtmsg->isEnabled()
-                                 && !form.autoaddids->isChecked(),
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QAction>(form, "delid")->isEnabled() && !control<QAction>(form, "delselmsg")->isEnabled() && !control<QAction>(form, "delprtmsg")->isEnabled()
+                                 && !control<QAction>(form, "autoaddids")->isChecked(),
                              2500);
 }
 
@@ -256,7 +255,7 @@ void TestIndicators::changesReachTheScreen()
     QuietWindow window;
     TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QLabel* status = form.Statusbar;
+    QLabel* status = control<QLabel>(form, "Statusbar");
     auto onScreen = [&] { return shownOnScreen(status); };
 
     status->setText(QStringLiteral("before"));
@@ -264,7 +263,7 @@ void TestIndicators::changesReachTheScreen()
     const QImage before = onScreen();
     if (spacingMs == 0) {
         // Paint something else, then change at once, and only wait.
-        form.cell->setText(QStringLiteral("5"));
+        control<QLabel>(form, "cell")->setText(QStringLiteral("5"));
         form.repaint();
         status->setText(QStringLiteral("after"));
         QTRY_VERIFY(shownAsDrawnNow(status));
@@ -290,9 +289,9 @@ void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(200);
     for (const QString& text : {QStringLiteral("first"), QStringLiteral("second")}) {
-        form.Statusbar->setText(text);
+        control<QLabel>(form, "Statusbar")->setText(text);
         QCoreApplication::sendPostedEvents();
-        QVERIFY2(shownAsDrawnNow(form.Statusbar), qPrintable(text));
+        QVERIFY2(shownAsDrawnNow(control<QLabel>(form, "Statusbar")), qPrintable(text));
     }
 }
 
@@ -312,10 +311,10 @@ void TestIndicators::busyBusRepaintedAtTheTickRate()
     QuietWindow window;
     TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.listen->setChecked(true);
+    control<QPushButton>(form, "listen")->setChecked(true);
     int repaints = 0;
     // Gone before the screen is compared: a grab paints the label too.
-    auto watch = std::make_unique<EventWatch>(form.Statusbar, QEvent::Paint, [&] { ++repaints; });
+    auto watch = std::make_unique<EventWatch>(control<QLabel>(form, "Statusbar"), QEvent::Paint, [&] { ++repaints; });
     QElapsedTimer clock;
     clock.start();
     int n = 0;
@@ -329,8 +328,8 @@ void TestIndicators::busyBusRepaintedAtTheTickRate()
     QVERIFY2(repaints >= 2, qPrintable(QString::number(repaints)));
     QVERIFY2(repaints <= elapsed / TForm1::kLinesPaintIntervalMs + 1,
              qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(repaints).arg(elapsed)));
-    QVERIFY2(form.Statusbar->text().startsWith(QStringLiteral("MSGs: %1 ").arg(n)), qPrintable(form.Statusbar->text()));
-    QTRY_VERIFY(shownAsDrawnNow(form.Statusbar));
+    QVERIFY2(control<QLabel>(form, "Statusbar")->text().startsWith(QStringLiteral("MSGs: %1 ").arg(n)), qPrintable(control<QLabel>(form, "Statusbar")->text()));
+    QTRY_VERIFY(shownAsDrawnNow(control<QLabel>(form, "Statusbar")));
 }
 
 void TestIndicators::inputShownAtOnceWhileLinesWait_data()
@@ -349,14 +348,14 @@ void TestIndicators::inputShownAtOnceWhileLinesWait()
     QuietWindow window;
     TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.listen->setChecked(true);
-    QLineEdit* field = form.idmsg;
+    control<QPushButton>(form, "listen")->setChecked(true);
+    QLineEdit* field = control<QLineEdit>(form, "idmsg");
     field->setText(QStringLiteral("123"));
     receive(form, 1);
-    QTRY_VERIFY(shownAsDrawnNow(form.Statusbar) && shownAsDrawnNow(field));
+    QTRY_VERIFY(shownAsDrawnNow(control<QLabel>(form, "Statusbar")) && shownAsDrawnNow(field));
     receive(form, 2);
     QCoreApplication::sendPostedEvents();
-    if (shownAsDrawnNow(form.Statusbar))
+    if (shownAsDrawnNow(control<QLabel>(form, "Statusbar")))
         QSKIP("the machine was slower than the wait for the next repaint");
     if (key) {
         QTest::keyClick(field, Qt::Key_7);
@@ -368,7 +367,7 @@ void TestIndicators::inputShownAtOnceWhileLinesWait()
     }
     QCoreApplication::sendPostedEvents();
     QVERIFY(shownAsDrawnNow(field));
-    QVERIFY(shownAsDrawnNow(form.Statusbar));
+    QVERIFY(shownAsDrawnNow(control<QLabel>(form, "Statusbar")));
 }
 
 void TestIndicators::batchOfLinesTakesOneRepaint_data()
@@ -394,22 +393,22 @@ void TestIndicators::batchOfLinesTakesOneRepaint()
     TForm1& form = window.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto mark = [&] {
-        form.Label5->setText(form.Label5->text() == QStringLiteral("◐") ? QStringLiteral("◓") : QStringLiteral("◐"));
+        control<QLabel>(form, "Label5")->setText(control<QLabel>(form, "Label5")->text() == QStringLiteral("◐") ? QStringLiteral("◓") : QStringLiteral("◐"));
     };
     auto add = [&](int count) {
         // As a received line does: the activity mark first, then the lists.
         if (markFirst)
             mark();
         for (int i = 0; i < count; ++i)
-            form.filtersModel->append(A + QString::number(form.filtersModel->count()));
+            listModel(form, "filters")->append(A + QString::number(listModel(form, "filters")->count()));
         if (followNewest)
-            form.filters->scrollToBottom();
+            control<QAbstractItemView>(form, "filters")->scrollToBottom();
         if (!markFirst)
             mark();
     };
     add(60);
     QTest::qWait(200);
-    QScrollBar* bar = form.filters->verticalScrollBar();
+    QScrollBar* bar = control<QAbstractItemView>(form, "filters")->verticalScrollBar();
     QVERIFY(bar->isVisible());
 
     int repaints = 0;
@@ -417,7 +416,7 @@ void TestIndicators::batchOfLinesTakesOneRepaint()
     add(40);
     QTest::qWait(300);
     QCOMPARE(repaints, 1);
-    QVERIFY(shownAsDrawnNow(form.filters));
+    QVERIFY(shownAsDrawnNow(control<QAbstractItemView>(form, "filters")));
 }
 
 void TestIndicators::newCaptionReachesTheScreen_data()
@@ -524,7 +523,7 @@ void TestIndicators::markTurnsWhileLinesArrive()
     rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
     rig.adapter.setPacing(rate == 0 ? Pacer::Mode::Unpaced : Pacer::Mode::FramesPerSecond, rate);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QLabel* mark = form.Label5;
+    QLabel* mark = control<QLabel>(form, "Label5");
 
     // The mark as each glyph draws it over the page, taken before anything
     // moves it.
@@ -539,8 +538,8 @@ void TestIndicators::markTurnsWhileLinesArrive()
 
     // Connected: the frames start once the speed is set.
     QVERIFY(rig.ready());
-    const qint64 handshakeLines = form.Serial->linesRead();
-    QTRY_VERIFY_WITH_TIMEOUT(form.Serial->linesRead() > handshakeLines, 3000);
+    const qint64 handshakeLines = control<SerialLink>(form, "Serial")->linesRead();
+    QTRY_VERIFY_WITH_TIMEOUT(control<SerialLink>(form, "Serial")->linesRead() > handshakeLines, 3000);
     QTest::qWait(300);
 
     int samples = 0, inText = 0, onScreen = 0;
@@ -554,7 +553,7 @@ void TestIndicators::markTurnsWhileLinesArrive()
         const QImage shown = shownOnScreen(mark);
         for (const QImage& glyph : drawn)
             onScreen += shown == glyph;
-        const QString connection = caption(form, form.connection);
+        const QString connection = caption(form, control<QWidget>(form, "connection"));
         if (!connectionCaptions.contains(connection))
             connectionCaptions << connection;
     });
@@ -583,10 +582,10 @@ void TestIndicators::marksKeepTheTabsInPlace()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    form.Timer2->stop();
+    control<QTimer>(form, "Timer2")->stop();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTabBar* bar = form.PageControl1->tabBar();
+    QTabBar* bar = control<QTabWidget>(form, "PageControl1")->tabBar();
     auto rects = [bar] {
         QList<QRect> all;
         for (int i = 0; i < bar->count(); ++i)
@@ -597,16 +596,16 @@ void TestIndicators::marksKeepTheTabsInPlace()
     {
         QWidget* page;
         QString prefix;
-    } marked[] = {{form.connection, "Connection"}, {form.messagelisttab, "Message List"},
-                  {form.valuesmonitortab, "Values Monitor"}};
+    } marked[] = {{control<QWidget>(form, "connection"), "Connection"}, {control<QWidget>(form, "messagelisttab"), "Message List"},
+                  {control<QWidget>(form, "valuesmonitortab"), "Values Monitor"}};
     const QStringList tails{" ○", " ❌", " ◐", " ◓", " ◑", " ◒", " ", ""};
     for (const auto& tab : marked)
-        bar->setTabText(form.PageControl1->indexOf(tab.page), tab.prefix + tails.first());
+        bar->setTabText(control<QTabWidget>(form, "PageControl1")->indexOf(tab.page), tab.prefix + tails.first());
     QCoreApplication::processEvents();
     const QList<QRect> first = rects();
     for (const auto& tab : marked) {
         for (const QString& tail : tails) {
-            bar->setTabText(form.PageControl1->indexOf(tab.page), tab.prefix + tail);
+            bar->setTabText(control<QTabWidget>(form, "PageControl1")->indexOf(tab.page), tab.prefix + tail);
             QCoreApplication::processEvents();
             QVERIFY2(rects() == first, qPrintable(tab.prefix + tail));
         }
