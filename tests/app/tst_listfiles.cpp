@@ -1,9 +1,9 @@
 // Saving and loading the four lists through the window's file dialogs: the
 // dialogs' titles, filters and remembered names, the bytes written, the
 // byte-order mark kept per list, and the error boxes.
+#include "controls.h"
 #include "filesizelimit.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "programfolder.h"
 #include "runlisttext.h"
 #include "scripteddialogs.h"
@@ -82,24 +82,24 @@ void TestListFiles::cleanup()
 QStringList TestListFiles::lines(const QString& list) const
 {
     if (list == QLatin1String("idlist"))
-        return m_form->idlistModel->lines();
+        return listModel(*m_form, "idlist")->lines();
     if (list == QLatin1String("filters"))
-        return m_form->filtersModel->lines();
+        return listModel(*m_form, "filters")->lines();
     if (list == QLatin1String("prmsgs"))
-        return m_form->prmsgsModel->lines();
-    return runListLines(m_form->Memo1);
+        return listModel(*m_form, "prmsgs")->lines();
+    return runListLines(control<QPlainTextEdit>(*m_form, "Memo1"));
 }
 
 void TestListFiles::setLines(const QString& list, const QStringList& lines)
 {
     if (list == QLatin1String("idlist"))
-        m_form->idlistModel->setLines(lines);
+        listModel(*m_form, "idlist")->setLines(lines);
     else if (list == QLatin1String("filters"))
-        m_form->filtersModel->setLines(lines);
+        listModel(*m_form, "filters")->setLines(lines);
     else if (list == QLatin1String("prmsgs"))
-        m_form->prmsgsModel->setLines(lines);
+        listModel(*m_form, "prmsgs")->setLines(lines);
     else
-        setRunListLines(m_form->Memo1, lines);
+        setRunListLines(control<QPlainTextEdit>(*m_form, "Memo1"), lines);
 }
 
 void TestListFiles::trigger(const QString& item)
@@ -275,18 +275,18 @@ void TestListFiles::loadKeepsSelectionActionQuiet()
 {
     // Sorted mode places loaded lines; the selection goes without running
     // the selection action, so the caption keeps the name.
-    m_form->idlistModel->setLines({QStringLiteral("0x281")});
-    m_form->sortids->trigger();
-    m_form->idlist->selectionModel()->setCurrentIndex(m_form->idlistModel->index(0),
+    listModel(*m_form, "idlist")->setLines({QStringLiteral("0x281")});
+    control<QAction>(*m_form, "sortids")->trigger();
+    control<QAbstractItemView>(*m_form, "idlist")->selectionModel()->setCurrentIndex(listModel(*m_form, "idlist")->index(0),
                                                        QItemSelectionModel::ClearAndSelect);
-    QCOMPARE(m_form->GroupBox1->title(), QStringLiteral("ID: Engine speed"));
+    QCOMPARE(control<QGroupBox>(*m_form, "GroupBox1")->title(), QStringLiteral("ID: Engine speed"));
     putFile(QStringLiteral("ids"), "0x3A0\r\n0x100\r\n0x2f1\r\n");
     m_dialogs.fileAnswers = {path("ids"), path("sorted")};
     trigger(QStringLiteral("loadids"));
-    QCOMPARE(m_form->idlistModel->lines(), (QStringList{"0x100", "0x2f1", "0x3A0"}));
-    QCOMPARE(TForm1::selectedRow(m_form->idlist), -1);
-    QCOMPARE(m_form->GroupBox1->title(), QStringLiteral("ID: Engine speed"));
-    QVERIFY(m_form->sortids->isChecked());
+    QCOMPARE(listModel(*m_form, "idlist")->lines(), (QStringList{"0x100", "0x2f1", "0x3A0"}));
+    QCOMPARE(TForm1::selectedRow(control<QAbstractItemView>(*m_form, "idlist")), -1);
+    QCOMPARE(control<QGroupBox>(*m_form, "GroupBox1")->title(), QStringLiteral("ID: Engine speed"));
+    QVERIFY(control<QAction>(*m_form, "sortids")->isChecked());
     trigger(QStringLiteral("saveids"));
     QCOMPARE(fileBytes(QStringLiteral("sorted")), QByteArray("0x100\r\n0x2f1\r\n0x3A0\r\n"));
 }
@@ -337,7 +337,7 @@ void TestListFiles::fullDiskKeepsTheOldFile()
     QStringList many;
     for (int i = 0; i < 1000; ++i)
         many << A;
-    m_form->prmsgsModel->setLines(many);
+    listModel(*m_form, "prmsgs")->setLines(many);
     m_dialogs.fileAnswers = {path("keep.mml")};
     {
         const FileSizeLimit limit(4096);
