@@ -2,9 +2,7 @@
 // adding from the composer and from the filter list (menu and Ctrl+A /
 // Ctrl+F through the list that has the focus), deleting and clearing.
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "listclicks.h"
-#include "receivepipeline.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
@@ -45,11 +43,11 @@ void apply(TForm1& form, const QString& step)
     if (step.startsWith(QLatin1String("compose:")))
         form.writeNewcommand(arg);
     else if (step.startsWith(QLatin1String("hex1:")))
-        form.hexmsg[0]->setText(arg);
+        control<QLineEdit>(form, "hexmsg1")->setText(arg);
     else if (step.startsWith(QLatin1String("memo:")))
-        form.Memo1->setPlainText(arg);
+        control<QPlainTextEdit>(form, "Memo1")->setPlainText(arg);
     else if (step == QLatin1String("get"))
-        QTest::mouseClick(form.Button11, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(form, "Button11"), Qt::LeftButton);
     else
         QFAIL(qPrintable(step));
 }
@@ -110,16 +108,16 @@ void TestMessageList::operations()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.PageControl1->setCurrentWidget(form.messagelisttab);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     for (const QString& step : steps)
         apply(form, step);
 
-    QCOMPARE(form.prmsgsModel->lines(), messages);
-    QCOMPARE(form.Memo1->toPlainText(), runList);
-    QCOMPARE(form.delprtmsg->isEnabled(), deleteEnabled);
-    QCOMPARE(form.dontrepeat->isChecked(), steps.contains(QStringLiteral("menu:dontrepeat")));
-    QCOMPARE(form.scrollcheck->isChecked(), steps.contains(QStringLiteral("menu:scrollcheck")));
+    QCOMPARE(listModel(form, "prmsgs")->lines(), messages);
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), runList);
+    QCOMPARE(control<QAction>(form, "delprtmsg")->isEnabled(), deleteEnabled);
+    QCOMPARE(control<QAction>(form, "dontrepeat")->isChecked(), steps.contains(QStringLiteral("menu:dontrepeat")));
+    QCOMPARE(control<QAction>(form, "scrollcheck")->isChecked(), steps.contains(QStringLiteral("menu:scrollcheck")));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -154,20 +152,20 @@ void TestMessageList::shortcutsFollowTheFocus()
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.filtersModel->append(B);
-    clickRow(form.filters, 0);
-    form.prmsgsModel->append(A);
-    form.Memo1->setPlainText(QStringLiteral("x"));
+    listModel(form, "filters")->append(B);
+    clickRow(control<QAbstractItemView>(form, "filters"), 0);
+    listModel(form, "prmsgs")->append(A);
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(QStringLiteral("x"));
     form.writeNewcommand(QStringLiteral("*0000000000000000000000000000"));
 
     auto* target = form.findChild<QWidget*>(focus);
-    form.PageControl1->setCurrentWidget(focus == QLatin1String("Memo1") ? form.runlisttab : form.messagelisttab);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(focus == QLatin1String("Memo1") ? control<QWidget>(form, "runlisttab") : control<QWidget>(form, "messagelisttab"));
     target->setFocus();
     QTRY_VERIFY(target->hasFocus());
     QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
 
-    QCOMPARE(form.prmsgsModel->lines(), messages);
-    QCOMPARE(form.Memo1->toPlainText(), runList);
+    QCOMPARE(listModel(form, "prmsgs")->lines(), messages);
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), runList);
 }
 
 void TestMessageList::clearingKeepsTheRepeatComparison()
@@ -175,15 +173,14 @@ void TestMessageList::clearingKeepsTheRepeatComparison()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    PipelineSettings settings;
-    settings.listen = true;
-    settings.dontrepeat = true;
-    form.pipeline->handleLine(A, settings);
-    form.clearallprt->trigger();
-    form.pipeline->handleLine(A, settings);
-    QCOMPARE(form.prmsgsModel->lines(), QStringList());
-    form.pipeline->handleLine(B, settings);
-    QCOMPARE(form.prmsgsModel->lines(), QStringList{B});
+    control<QPushButton>(form, "listen")->click();
+    control<QAction>(form, "dontrepeat")->trigger();
+    receiveLine(form, A);
+    control<QAction>(form, "clearallprt")->trigger();
+    receiveLine(form, A);
+    QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList());
+    receiveLine(form, B);
+    QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList{B});
 }
 
 QTEST_MAIN(TestMessageList)
