@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
-#include "linelistview.h"
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -43,7 +42,7 @@ void prepare(TForm1& form, const QString& switches, const QStringList& idFilter)
 {
     applySwitches(form, switches);
     for (const QString& id : idFilter)
-        form.idlistfilterModel->append(id);
+        listModel(form, "idlistfilter")->append(id);
 }
 
 // A field of /proc/self/status, in bytes.
@@ -146,16 +145,16 @@ void TestPipeline::lists()
     WindowRig rig;
     QVERIFY(rig.ready());
     prepare(*rig.form, switches, idFilter);
-    rig.form->Statusbar->setText(QStringLiteral("before"));
+    control<QLabel>(*rig.form, "Statusbar")->setText(QStringLiteral("before"));
     rig.sendLines(lines);
 
     const QString expected = counters(int(messages.size()), int(ids.size()), int(filters.size()));
-    QTRY_COMPARE(rig.form->Statusbar->text(), expected);
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), expected);
     QTest::qWait(150);
-    QCOMPARE(rig.form->prmsgsModel->lines(), messages);
-    QCOMPARE(rig.form->filtersModel->lines(), filters);
-    QCOMPARE(rig.form->idlistModel->lines(), ids);
-    QCOMPARE(rig.form->Statusbar->text(), expected);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->lines(), messages);
+    QCOMPARE(listModel(*rig.form, "filters")->lines(), filters);
+    QCOMPARE(listModel(*rig.form, "idlist")->lines(), ids);
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), expected);
     QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
@@ -208,22 +207,22 @@ void TestPipeline::grid()
     WindowRig rig;
     QVERIFY(rig.ready());
     prepare(*rig.form, switches, idFilter);
-    rig.form->PageControl1->setCurrentWidget(rig.form->valuesmonitortab);
+    control<QTabWidget>(*rig.form, "PageControl1")->setCurrentWidget(control<QWidget>(*rig.form, "valuesmonitortab"));
     // One line at a time, each shown before the next: the views must be told
     // of every change a line makes to the grid, and then show the grid as it
     // holds it.
-    QTableView* view = rig.form->StringGrid1;
+    QTableView* view = control<QTableView>(*rig.form, "StringGrid1");
     for (const QString& line : lines) {
-        const qint64 before = rig.form->Serial->linesRead();
+        const qint64 before = control<SerialLink>(*rig.form, "Serial")->linesRead();
         rig.sendLines({line});
-        QTRY_COMPARE(rig.form->Serial->linesRead(), before + 1);
+        QTRY_COMPARE(control<SerialLink>(*rig.form, "Serial")->linesRead(), before + 1);
         QTRY_VERIFY2(shownAsDrawnNow(view), qPrintable(line));
     }
-    QTRY_VERIFY(rig.form->Statusbar->text().startsWith(QLatin1String("MSGs:")));
-    QTRY_COMPARE(rig.form->gridModel->gridRowCount(), int(rows.size()) + 1);
+    QTRY_VERIFY(control<QLabel>(*rig.form, "Statusbar")->text().startsWith(QLatin1String("MSGs:")));
+    QTRY_COMPARE(gridModel(*rig.form)->gridRowCount(), int(rows.size()) + 1);
     QTest::qWait(150);
 
-    const GridModel& grid = *rig.form->gridModel;
+    const GridModel& grid = *gridModel(*rig.form);
     QCOMPARE(grid.gridRowCount(), int(rows.size()) + 1);
     for (int r = 0; r < rows.size(); ++r) {
         QStringList cells;
@@ -233,7 +232,7 @@ void TestPipeline::grid()
         cells << (marker == QLatin1String(" ") ? marker : marker.isEmpty() ? QStringLiteral("?") : "*");
         QCOMPARE(cells.join(QLatin1Char('|')), rows.at(r));
     }
-    QCOMPARE(rig.form->idlistModel->lines(), ids);
+    QCOMPARE(listModel(*rig.form, "idlist")->lines(), ids);
 }
 
 void TestPipeline::annotationsOfNewRows()
@@ -246,8 +245,8 @@ void TestPipeline::annotationsOfNewRows()
     applySwitches(*rig.form, QStringLiteral("valuemonitoron"));
     // An identifier that would name a file outside the folder is never read.
     rig.sendLines({A, QStringLiteral("0x/.. 1 0x01"), B});
-    QTRY_COMPARE(rig.form->gridModel->gridRowCount(), 4);
-    const GridModel& grid = *rig.form->gridModel;
+    QTRY_COMPARE(gridModel(*rig.form)->gridRowCount(), 4);
+    const GridModel& grid = *gridModel(*rig.form);
     QCOMPARE(grid.cell(3, 0), QStringLiteral("0x281"));
     QCOMPARE(grid.cell(3, 11), QStringLiteral("Engine speed\r\n"));
     QCOMPARE(grid.cell(3, 12), QStringLiteral("rpm / 4\r\n"));
@@ -269,26 +268,26 @@ void TestPipeline::droppedLineStillScrollsAndShowsTheDot()
     WindowRig rig;
     QVERIFY(rig.ready());
     applySwitches(*rig.form, QStringLiteral("listen,strongfilter,scrollcheck"));
-    rig.form->idlistfilterModel->append(QStringLiteral("0x281"));
-    rig.form->prmsgsModel->append(QStringLiteral("first"));
-    rig.form->prmsgsModel->append(QStringLiteral("last"));
-    QVERIFY(rig.form->readingstatus->isHidden());
+    listModel(*rig.form, "idlistfilter")->append(QStringLiteral("0x281"));
+    listModel(*rig.form, "prmsgs")->append(QStringLiteral("first"));
+    listModel(*rig.form, "prmsgs")->append(QStringLiteral("last"));
+    QVERIFY(control<QWidget>(*rig.form, "readingstatus")->isHidden());
     rig.sendLines({A});
-    QTRY_VERIFY(!rig.form->readingstatus->isHidden());
-    const QModelIndex current = rig.form->prmsgs->selectionModel()->currentIndex();
+    QTRY_VERIFY(!control<QWidget>(*rig.form, "readingstatus")->isHidden());
+    const QModelIndex current = control<QAbstractItemView>(*rig.form, "prmsgs")->selectionModel()->currentIndex();
     QCOMPARE(current.row(), 1);
-    QCOMPARE(rig.form->prmsgs->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(rig.form->prmsgsModel->count(), 2);
-    QCOMPARE(rig.form->filtersModel->count(), 0);
+    QCOMPARE(control<QAbstractItemView>(*rig.form, "prmsgs")->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 2);
+    QCOMPARE(listModel(*rig.form, "filters")->count(), 0);
 }
 
 void TestPipeline::counterTextAfterARunThatReadsNothing()
 {
     WindowRig rig;
     QVERIFY(rig.ready());
-    rig.form->Statusbar->setText(QStringLiteral("stale"));
+    control<QLabel>(*rig.form, "Statusbar")->setText(QStringLiteral("stale"));
     rig.adapter.sendRaw("0x28");
-    QTRY_COMPARE(rig.form->Statusbar->text(), counters(0, 0, 0));
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), counters(0, 0, 0));
 }
 
 void TestPipeline::handshakeLinesReachNoView()
@@ -298,10 +297,10 @@ void TestPipeline::handshakeLinesReachNoView()
     rig.adapter.setEchoEnabled(false);
     applySwitches(*rig.form, QStringLiteral("listen,valuemonitoron"));
     rig.sendLines({QStringLiteral("ZELTOR Tool"), QStringLiteral("CAN_ERROR"), C});
-    QTRY_COMPARE(rig.form->prmsgsModel->count(), 1);
+    QTRY_COMPARE(listModel(*rig.form, "prmsgs")->count(), 1);
     QCOMPARE(rig.dialogs.messages(), QStringList{"Error on CAN Line of ZELTOR Tool"});
-    QCOMPARE(rig.form->prmsgsModel->lines(), QStringList{C});
-    QCOMPARE(rig.form->gridModel->gridRowCount(), 2);
+    QCOMPARE(listModel(*rig.form, "prmsgs")->lines(), QStringList{C});
+    QCOMPARE(gridModel(*rig.form)->gridRowCount(), 2);
 }
 
 void TestPipeline::missingFoldersDoNotStopReception()
@@ -310,9 +309,9 @@ void TestPipeline::missingFoldersDoNotStopReception()
     QVERIFY(rig.ready());
     applySwitches(*rig.form, QStringLiteral("listen,valuemonitoron"));
     rig.sendLines({A, B, A3});
-    QTRY_COMPARE(rig.form->Statusbar->text(), counters(3, 2, 3));
-    QCOMPARE(rig.form->gridModel->gridRowCount(), 3);
-    QCOMPARE(rig.form->gridModel->cell(2, 1), QStringLiteral("3"));
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), counters(3, 2, 3));
+    QCOMPARE(gridModel(*rig.form)->gridRowCount(), 3);
+    QCOMPARE(gridModel(*rig.form)->cell(2, 1), QStringLiteral("3"));
     QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
@@ -338,7 +337,7 @@ void TestPipeline::longLineKeptWhole()
     WindowRig rig;
     QVERIFY(rig.ready());
     prepare(*rig.form, QStringLiteral("listen"), {});
-    rig.form->PageControl1->setCurrentWidget(rig.form->messagelisttab);
+    control<QTabWidget>(*rig.form, "PageControl1")->setCurrentWidget(control<QWidget>(*rig.form, "messagelisttab"));
     QTest::qWait(50);
 
     // "0x7FF 8 ", then N bytes: a frame's eight bytes, then printable filler.
@@ -352,38 +351,38 @@ void TestPipeline::longLineKeptWhole()
 
     QVERIFY(resetPeakMemory());
     const qint64 before = statusBytes("VmRSS:");
-    QTRY_COMPARE_WITH_TIMEOUT(rig.form->prmsgsModel->count(), 1, 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(listModel(*rig.form, "prmsgs")->count(), 1, 120000);
     QTest::qWait(300);
-    for (QWidget* page : {rig.form->PageControl1->widget(0), rig.form->messagelisttab}) {
-        rig.form->PageControl1->setCurrentWidget(page);
+    for (QWidget* page : {control<QTabWidget>(*rig.form, "PageControl1")->widget(0), control<QWidget>(*rig.form, "messagelisttab")}) {
+        control<QTabWidget>(*rig.form, "PageControl1")->setCurrentWidget(page);
         QTest::qWait(250);
     }
-    clickRow(rig.form->prmsgs, 0);
+    clickRow(control<QAbstractItemView>(*rig.form, "prmsgs"), 0);
     QTest::qWait(250);
     const qint64 taken = statusBytes("VmHWM:") - before;
     QVERIFY2(taken < kFactor * text.size() + kSlack,
              qPrintable(QStringLiteral("%1 bytes for a line of %2").arg(taken).arg(text.size())));
 
-    QVERIFY(rig.form->prmsgsModel->text(0) == text);
-    QVERIFY(rig.form->filtersModel->text(0) == text);
-    QCOMPARE(rig.form->idlistModel->lines(), QStringList{"0x7FF"});
+    QVERIFY(listModel(*rig.form, "prmsgs")->text(0) == text);
+    QVERIFY(listModel(*rig.form, "filters")->text(0) == text);
+    QCOMPARE(listModel(*rig.form, "idlist")->lines(), QStringList{"0x7FF"});
     QVERIFY(rig.dialogs.shown.isEmpty());
 
     // The composer holds as much of it as its field takes, and its fields
     // read the frame at the start.
-    const int held = rig.form->newcommand->maxLength();
-    QCOMPARE(rig.form->newcommand->text(), text.left(held));
-    QCOMPARE(rig.form->idmsg->text(), QStringLiteral("2047"));
-    QCOMPARE(rig.form->lenbytes->text(), QStringLiteral("8"));
+    const int held = control<QLineEdit>(*rig.form, "newcommand")->maxLength();
+    QCOMPARE(control<QLineEdit>(*rig.form, "newcommand")->text(), text.left(held));
+    QCOMPARE(control<QLineEdit>(*rig.form, "idmsg")->text(), QStringLiteral("2047"));
+    QCOMPARE(control<QLineEdit>(*rig.form, "lenbytes")->text(), QStringLiteral("8"));
     for (int k = 0; k < 8; ++k)
-        QCOMPARE(rig.form->hexmsg[size_t(k)]->text(), QStringLiteral("00%1").arg(k + 1));
+        QCOMPARE(control<QLineEdit>(*rig.form, QStringLiteral("hexmsg%1").arg(k + 1))->text(), QStringLiteral("00%1").arg(k + 1));
     // A second click writes the text the field already holds: no new parse.
-    rig.form->idmsg->setText(QStringLiteral("0641"));
-    clickRow(rig.form->prmsgs, 0);
-    QCOMPARE(rig.form->idmsg->text(), QStringLiteral("0641"));
-    rig.form->newcommand->clear();
-    clickRow(rig.form->filters, 0);
-    QCOMPARE(rig.form->newcommand->text(), text.left(held));
+    control<QLineEdit>(*rig.form, "idmsg")->setText(QStringLiteral("0641"));
+    clickRow(control<QAbstractItemView>(*rig.form, "prmsgs"), 0);
+    QCOMPARE(control<QLineEdit>(*rig.form, "idmsg")->text(), QStringLiteral("0641"));
+    control<QLineEdit>(*rig.form, "newcommand")->clear();
+    clickRow(control<QAbstractItemView>(*rig.form, "filters"), 0);
+    QCOMPARE(control<QLineEdit>(*rig.form, "newcommand")->text(), text.left(held));
 
     // Saved whole, each list to its own file.
     QTemporaryDir out;
