@@ -1,5 +1,6 @@
 // The command line: how it is read, and the window it starts, connected to
 // the virtual adapter on a real pseudo-terminal.
+#include "controls.h"
 #include "carbus.h"
 #include "commandline.h"
 #include "dropdowncombobox.h"
@@ -121,30 +122,30 @@ void TestStartup::startedWindow()
     applyStartOptions(form, line.options);
     form.show();
 
-    QCOMPARE(form.COMPORTS->currentText(), portGiven ? adapter.linkPath() : QStringLiteral("COM7"));
-    QCOMPARE(form.listen->isChecked(), listens);
-    QCOMPARE(form.valuemonitoron->isChecked(), listens);
-    QCOMPARE(form.PageControl1->currentWidget(), listens ? form.messagelisttab : form.connection);
+    QCOMPARE(control<DropDownComboBox>(form, "COMPORTS")->currentText(), portGiven ? adapter.linkPath() : QStringLiteral("COM7"));
+    QCOMPARE(control<QPushButton>(form, "listen")->isChecked(), listens);
+    QCOMPARE(control<QPushButton>(form, "valuemonitoron")->isChecked(), listens);
+    QCOMPARE(control<QTabWidget>(form, "PageControl1")->currentWidget(), listens ? control<QWidget>(form, "messagelisttab") : control<QWidget>(form, "connection"));
 
     if (!connects) {
         // Given time to, the window would have opened the port by now.
         QTest::qWait(500);
         QVERIFY(!adapter.isSlaveOpen());
-        QVERIFY(form.dsc->isHidden());
+        QVERIFY(control<QPushButton>(form, "dsc")->isHidden());
         QVERIFY(dialogs.shown.isEmpty());
         return;
     }
-    QVERIFY(QTest::qWaitFor([&] { return !form.dsc->isHidden(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !control<QPushButton>(form, "dsc")->isHidden(); }, 5000));
     QCOMPARE(adapter.speedTokens(), QStringList{speed});
     // Traffic reaches the message list and the grid only while listening.
     QVERIFY(QTest::qWaitFor([&] { return adapter.trafficLinesSent() >= 20; }, 5000));
     QTest::qWait(300);
     if (listens) {
-        QVERIFY(form.prmsgsModel->count() > 0);
-        QVERIFY(form.gridModel->rowCount() > 0);
+        QVERIFY(listModel(form, "prmsgs")->count() > 0);
+        QVERIFY(gridModel(form)->rowCount() > 0);
     } else {
-        QCOMPARE(form.prmsgsModel->count(), 0);
-        QCOMPARE(form.gridModel->rowCount(), 0);
+        QCOMPARE(listModel(form, "prmsgs")->count(), 0);
+        QCOMPARE(gridModel(form)->rowCount(), 0);
     }
     QCOMPARE(dialogs.messages().size(), boxes);
     QVERIFY(dialogs.errors().isEmpty());
