@@ -49,7 +49,7 @@ QStringList row(const QString& fields)
 
 QLineEdit* field(const TForm1& form, int k)
 {
-    return k == 0 ? form.idmsg : form.hexmsg[k - 1];
+    return k == 0 ? control<QLineEdit>(form, "idmsg") : control<QLineEdit>(form, QStringLiteral("hexmsg%1").arg(k));
 }
 
 QString composerRow(const TForm1& form)
@@ -174,22 +174,22 @@ void TestTools::lineCount()
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
-    QCOMPARE(form.ProgressBar1->maximum(), 100);
-    form.Memo1->setPlainText(text);
-    QCOMPARE(form.ProgressBar1->maximum(), lines);
-    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), 100);
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(text);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), lines);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->value(), 0);
 
     // Typing counts the same way.
-    form.Memo1->clear();
-    form.Memo1->setFocus();
+    control<QPlainTextEdit>(form, "Memo1")->clear();
+    control<QPlainTextEdit>(form, "Memo1")->setFocus();
     for (const QChar c : text) {
         if (c == QLatin1Char('\n'))
-            QTest::keyClick(form.Memo1, Qt::Key_Return);
+            QTest::keyClick(control<QPlainTextEdit>(form, "Memo1"), Qt::Key_Return);
         else
-            QTest::keyClick(form.Memo1, c.toLatin1());
+            QTest::keyClick(control<QPlainTextEdit>(form, "Memo1"), c.toLatin1());
     }
-    QCOMPARE(form.Memo1->toPlainText(), text);
-    QCOMPARE(form.ProgressBar1->maximum(), lines);
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), text);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), lines);
 }
 
 void TestTools::runList_data()
@@ -233,44 +233,44 @@ void TestTools::runList()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.PageControl1->setCurrentWidget(form.runlisttab);
-    form.Memo1->setPlainText(memo);
-    form.repeatcrun->setChecked(repeat);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "runlisttab"));
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(memo);
+    control<QCheckBox>(form, "repeatcrun")->setChecked(repeat);
     rig.adapter.clearReceived();
-    const QString statusBefore = form.Statusbar->text();
+    const QString statusBefore = control<QLabel>(form, "Statusbar")->text();
 
     const qint64 start = rig.adapter.elapsedMs();
-    rig.click(form.Button2);
-    QCOMPARE(form.Button2->text(), kStop);
-    QVERIFY(form.Timer1->isActive());
+    rig.click(control<QPushButton>(form, "Button2"));
+    QCOMPARE(control<QPushButton>(form, "Button2")->text(), kStop);
+    QVERIFY(control<QTimer>(form, "Timer1")->isActive());
 
     if (repeat) {
         QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= commands.size(), 3000);
-        const QString caption = form.PageControl1->tabText(form.PageControl1->indexOf(form.runlisttab));
+        const QString caption = control<QTabWidget>(form, "PageControl1")->tabText(control<QTabWidget>(form, "PageControl1")->indexOf(control<QWidget>(form, "runlisttab")));
         QVERIFY2(caption.startsWith(QStringLiteral("Run List ")) && kGlyphs.contains(caption.mid(9)),
                  qPrintable(caption));
-        QCOMPARE(form.Button2->text(), kStop);
-        QVERIFY(form.Timer1->isActive());
-        rig.click(form.Button2);
+        QCOMPARE(control<QPushButton>(form, "Button2")->text(), kStop);
+        QVERIFY(control<QTimer>(form, "Timer1")->isActive());
+        rig.click(control<QPushButton>(form, "Button2"));
         const qsizetype atStop = rig.adapter.commands().size();
         QCOMPARE(sent(rig.adapter).mid(0, commands.size()), commands);
         QTest::qWait(300);
         QCOMPARE(rig.adapter.commands().size(), atStop);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), 3000);
-        QCOMPARE(form.Button2->text(), kPlay);
-        QCOMPARE(form.PageControl1->tabText(form.PageControl1->indexOf(form.runlisttab)),
+        QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(form, "Timer1")->isActive(), 3000);
+        QCOMPARE(control<QPushButton>(form, "Button2")->text(), kPlay);
+        QCOMPARE(control<QTabWidget>(form, "PageControl1")->tabText(control<QTabWidget>(form, "PageControl1")->indexOf(control<QWidget>(form, "runlisttab"))),
                  QStringLiteral("Run List"));
         // The bar shows full; an empty list keeps a range of one step.
-        QCOMPARE(form.ProgressBar1->maximum(), qMax(lines, 1));
-        QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+        QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), qMax(lines, 1));
+        QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->value(), control<QProgressBar>(form, "ProgressBar1")->maximum());
         QTest::qWait(300);
         QCOMPARE(sent(rig.adapter), commands);
     }
     const QString problems = spacingProblems(rig.adapter.commands(), start, ticks, 200);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(rig.dialogs.errors().isEmpty());
-    QCOMPARE(form.Statusbar->text(), report.isEmpty() ? statusBefore : report);
+    QCOMPARE(control<QLabel>(form, "Statusbar")->text(), report.isEmpty() ? statusBefore : report);
 }
 
 void TestTools::stopMidPass()
@@ -278,24 +278,24 @@ void TestTools::stopMidPass()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.Memo1->setPlainText(kLineA + "\n" + kLineB + "\n" + kLineC);
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(kLineA + "\n" + kLineB + "\n" + kLineC);
     rig.adapter.clearReceived();
 
-    rig.click(form.Button2);
+    rig.click(control<QPushButton>(form, "Button2"));
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
-    rig.click(form.Button2);
-    QVERIFY(!form.Timer1->isActive());
-    QCOMPARE(form.ProgressBar1->value(), 0);
-    QCOMPARE(form.Button2->text(), kPlay);
-    QCOMPARE(form.PageControl1->tabText(form.PageControl1->indexOf(form.runlisttab)), QStringLiteral("Run List"));
+    rig.click(control<QPushButton>(form, "Button2"));
+    QVERIFY(!control<QTimer>(form, "Timer1")->isActive());
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->value(), 0);
+    QCOMPARE(control<QPushButton>(form, "Button2")->text(), kPlay);
+    QCOMPARE(control<QTabWidget>(form, "PageControl1")->tabText(control<QTabWidget>(form, "PageControl1")->indexOf(control<QWidget>(form, "runlisttab"))), QStringLiteral("Run List"));
     QTest::qWait(400);
     QCOMPARE(sent(rig.adapter), QStringList{kSentA});
 
     // The next start begins with line 0 again.
-    rig.click(form.Button2);
+    rig.click(control<QPushButton>(form, "Button2"));
     QTRY_COMPARE(rig.adapter.commands().size(), 2);
     QCOMPARE(sent(rig.adapter), (QStringList{kSentA, kSentA}));
-    rig.click(form.Button2);
+    rig.click(control<QPushButton>(form, "Button2"));
 }
 
 void TestTools::deleteAllWhilePlaying()
@@ -303,17 +303,17 @@ void TestTools::deleteAllWhilePlaying()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.Memo1->setPlainText(kLineA + "\n" + kLineB + "\n" + kLineC);
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(kLineA + "\n" + kLineB + "\n" + kLineC);
     rig.adapter.clearReceived();
 
-    rig.click(form.Button2);
+    rig.click(control<QPushButton>(form, "Button2"));
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
-    form.Memo1->clear();
-    QCOMPARE(form.ProgressBar1->maximum(), 1);
+    control<QPlainTextEdit>(form, "Memo1")->clear();
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), 1);
     // The next tick finds no line 1: it sends nothing and ends the pass.
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), 1000);
-    QCOMPARE(form.Button2->text(), kPlay);
-    QCOMPARE(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(form, "Timer1")->isActive(), 1000);
+    QCOMPARE(control<QPushButton>(form, "Button2")->text(), kPlay);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->value(), control<QProgressBar>(form, "ProgressBar1")->maximum());
     QTest::qWait(300);
     QCOMPARE(sent(rig.adapter), QStringList{kSentA});
 }
@@ -323,15 +323,15 @@ void TestTools::lineEqualToCommandLineSendsFieldsAsTheyStand()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.newcommand->setText(kLineB);
-    form.hexmsg[0]->setText(QStringLiteral("099"));
-    form.Memo1->setPlainText(kLineB);
+    control<QLineEdit>(form, "newcommand")->setText(kLineB);
+    control<QLineEdit>(form, "hexmsg1")->setText(QStringLiteral("099"));
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(kLineB);
     rig.adapter.clearReceived();
 
     // Writing the text the command line already holds parses nothing, so
     // the edited byte goes out.
-    rig.click(form.Button2);
-    QTRY_VERIFY(!form.Timer1->isActive());
+    rig.click(control<QPushButton>(form, "Button2"));
+    QTRY_VERIFY(!control<QTimer>(form, "Timer1")->isActive());
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(sent(rig.adapter), QStringList{QStringLiteral("*1968099016003000000000000000")});
 }
@@ -382,7 +382,7 @@ void TestTools::runListFileKeptVerbatim()
 
     rig.dialogs.fileAnswers = {in};
     form.findChild<QAction*>(QStringLiteral("loadfromfile1"))->trigger();
-    QCOMPARE(form.ProgressBar1->maximum(), 2);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), 2);
     rig.dialogs.fileAnswers = {out};
     form.findChild<QAction*>(QStringLiteral("savelist1"))->trigger();
     QFile saved(out);
@@ -390,11 +390,11 @@ void TestTools::runListFileKeptVerbatim()
     QCOMPARE(saved.readAll(), bytes);
 
     rig.adapter.clearReceived();
-    rig.click(form.Button2);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), 3000);
+    rig.click(control<QPushButton>(form, "Button2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(form, "Timer1")->isActive(), 3000);
     QTest::qWait(300);
     QCOMPARE(sent(rig.adapter), (QStringList{kSentB, kSentC}));
-    QCOMPARE(form.ProgressBar1->maximum(), 2);
+    QCOMPARE(control<QProgressBar>(form, "ProgressBar1")->maximum(), 2);
     QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
@@ -403,16 +403,16 @@ void TestTools::trackBarSetsInterval()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.TrackBar1->setValue(1000);
-    QCOMPARE(form.Label2->text(), QStringLiteral("1000 ms"));
-    QCOMPARE(form.TrackBar1->toolTip(), QStringLiteral("1000 ms"));
-    QCOMPARE(form.Timer1->interval(), 1000);
+    control<QSlider>(form, "TrackBar1")->setValue(1000);
+    QCOMPARE(control<QLabel>(form, "Label2")->text(), QStringLiteral("1000 ms"));
+    QCOMPARE(control<QSlider>(form, "TrackBar1")->toolTip(), QStringLiteral("1000 ms"));
+    QCOMPARE(control<QTimer>(form, "Timer1")->interval(), 1000);
 
-    form.Memo1->setPlainText(kLineA + "\n" + kLineC);
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(kLineA + "\n" + kLineC);
     rig.adapter.clearReceived();
     const qint64 start = rig.adapter.elapsedMs();
-    rig.click(form.Button2);
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), 4000);
+    rig.click(control<QPushButton>(form, "Button2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(form, "Timer1")->isActive(), 4000);
     QTRY_COMPARE(rig.adapter.commands().size(), 2);
     QCOMPARE(sent(rig.adapter), (QStringList{kSentA, kSentC}));
     const QString problems = spacingProblems(rig.adapter.commands(), start, everyTick(2), 1000);
@@ -427,16 +427,16 @@ void TestTools::opFollowsOposite()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.PageControl1->setCurrentWidget(form.TabSheet5);
-    QVERIFY(!form.op->isEnabled());
-    QTest::mouseClick(form.oposite, Qt::LeftButton, {}, QPoint(8, form.oposite->height() / 2));
-    QVERIFY(form.oposite->isChecked());
-    QVERIFY(form.op->isEnabled());
-    QTest::mouseClick(form.oposite, Qt::LeftButton, {}, QPoint(8, form.oposite->height() / 2));
-    QVERIFY(!form.oposite->isChecked());
-    QVERIFY(!form.op->isEnabled());
-    form.oposite->setChecked(true);
-    QVERIFY(form.op->isEnabled());
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "TabSheet5"));
+    QVERIFY(!control<QPushButton>(form, "op")->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(form, "oposite"), Qt::LeftButton, {}, QPoint(8, control<QCheckBox>(form, "oposite")->height() / 2));
+    QVERIFY(control<QCheckBox>(form, "oposite")->isChecked());
+    QVERIFY(control<QPushButton>(form, "op")->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(form, "oposite"), Qt::LeftButton, {}, QPoint(8, control<QCheckBox>(form, "oposite")->height() / 2));
+    QVERIFY(!control<QCheckBox>(form, "oposite")->isChecked());
+    QVERIFY(!control<QPushButton>(form, "op")->isEnabled());
+    control<QCheckBox>(form, "oposite")->setChecked(true);
+    QVERIFY(control<QPushButton>(form, "op")->isEnabled());
 }
 
 void TestTools::opWritesStoredText_data()
@@ -461,12 +461,12 @@ void TestTools::opWritesStoredText()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.opositemessage->setText(stored);
-    form.oposite->setChecked(ticked);
+    control<QLineEdit>(form, "opositemessage")->setText(stored);
+    control<QCheckBox>(form, "oposite")->setChecked(ticked);
     rig.adapter.clearReceived();
-    rig.click(form.op);
+    rig.click(control<QPushButton>(form, "op"));
     // Send afterwards marks the end: whatever op wrote stands before it.
-    rig.click(form.Button3);
+    rig.click(control<QPushButton>(form, "Button3"));
     const QByteArray expected = written + kZeroCommand.toLatin1();
     QTRY_COMPARE(rig.adapter.receivedBytes(), expected);
     QTest::qWait(100);
@@ -514,18 +514,18 @@ void TestTools::getButtons()
     form.show();
     if (fieldNumber >= 0)
         field(form, fieldNumber)->setText(fieldText);
-    form.codegenerator->setPlainText(codegenerator);
+    control<QPlainTextEdit>(form, "codegenerator")->setPlainText(codegenerator);
     const QString composerBefore = composerRow(form);
 
     auto* get = form.findChild<QPushButton*>(button);
     QVERIFY(get);
-    form.PageControl1->setCurrentWidget(get->parentWidget());
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(get->parentWidget());
     for (int i = 0; i < clicks; ++i)
         QTest::mouseClick(get, Qt::LeftButton);
 
-    const QString got = button == QLatin1String("Button7")   ? form.opositemessage->text()
-                        : button == QLatin1String("Button8") ? form.opositemessage1->text()
-                                                             : form.codegenerator->toPlainText();
+    const QString got = button == QLatin1String("Button7")   ? control<QLineEdit>(form, "opositemessage")->text()
+                        : button == QLatin1String("Button8") ? control<QLineEdit>(form, "opositemessage1")->text()
+                                                             : control<QPlainTextEdit>(form, "codegenerator")->toPlainText();
     QCOMPARE(got, result);
     QCOMPARE(composerRow(form), composerBefore);
 }
@@ -551,26 +551,26 @@ void TestTools::repeatmessageCleared()
     ScriptedDialogs dialogs;
     TForm1 form(folder.path(), &dialogs);
     form.show();
-    form.PageControl1->setCurrentWidget(form.TabSheet5);
-    form.repeatmessage->setChecked(true);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "TabSheet5"));
+    control<QCheckBox>(form, "repeatmessage")->setChecked(true);
     switch (action) {
     case TypeIntoIt:
-        QTest::keyClicks(form.opositemessage1, QStringLiteral("1"));
+        QTest::keyClicks(control<QLineEdit>(form, "opositemessage1"), QStringLiteral("1"));
         break;
     case GetAnotherFrame:
-        form.hexmsg[0]->setText(QStringLiteral("001"));
-        QTest::mouseClick(form.Button8, Qt::LeftButton);
-        QCOMPARE(form.opositemessage1->text(), QStringLiteral("*0000001000000000000000000000"));
+        control<QLineEdit>(form, "hexmsg1")->setText(QStringLiteral("001"));
+        QTest::mouseClick(control<QPushButton>(form, "Button8"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(form, "opositemessage1")->text(), QStringLiteral("*0000001000000000000000000000"));
         break;
     case GetSameText:
-        QTest::mouseClick(form.Button8, Qt::LeftButton);
-        QCOMPARE(form.opositemessage1->text(), kZeroCommand);
+        QTest::mouseClick(control<QPushButton>(form, "Button8"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(form, "opositemessage1")->text(), kZeroCommand);
         break;
     case TypeIntoOpposite:
-        QTest::keyClicks(form.opositemessage, QStringLiteral("1"));
+        QTest::keyClicks(control<QLineEdit>(form, "opositemessage"), QStringLiteral("1"));
         break;
     }
-    QCOMPARE(form.repeatmessage->isChecked(), stillTicked);
+    QCOMPARE(control<QCheckBox>(form, "repeatmessage")->isChecked(), stillTicked);
 }
 
 void TestTools::repeatedMessageSendsNothing()
@@ -578,11 +578,11 @@ void TestTools::repeatedMessageSendsNothing()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.opositemessage1->setText(QStringLiteral("*0641001002003004005006007008"));
+    control<QLineEdit>(form, "opositemessage1")->setText(QStringLiteral("*0641001002003004005006007008"));
     rig.adapter.clearReceived();
-    form.repeatmessage->setChecked(true);
+    control<QCheckBox>(form, "repeatmessage")->setChecked(true);
     QTest::qWait(500);
-    rig.click(form.Button3);
+    rig.click(control<QPushButton>(form, "Button3"));
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(rig.adapter.receivedBytes(), kZeroCommand.toLatin1());
 }
@@ -631,15 +631,15 @@ void TestTools::sweep()
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
     setComposer(form, fields, cell);
-    QCOMPARE(form.cell->text(), QString::number(cell));
+    QCOMPARE(control<QLabel>(form, "cell")->text(), QString::number(cell));
     rig.adapter.clearReceived();
 
     const qint64 start = rig.adapter.elapsedMs();
-    rig.click(form.Button1);
-    QVERIFY(form.sneder->isActive());
+    rig.click(control<QPushButton>(form, "Button1"));
+    QVERIFY(control<QTimer>(form, "sneder")->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= commands.size(), 3000);
-    rig.click(form.Button1);
-    QVERIFY(!form.sneder->isActive());
+    rig.click(control<QPushButton>(form, "Button1"));
+    QVERIFY(!control<QTimer>(form, "sneder")->isActive());
     const qsizetype atStop = rig.adapter.commands().size();
     QTest::qWait(300);
     QCOMPARE(rig.adapter.commands().size(), atStop);
@@ -650,7 +650,7 @@ void TestTools::sweep()
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // The fields keep the values of the last frame sent.
     QCOMPARE(QStringLiteral("*") + composerRow(form).remove(QLatin1Char(' ')), got.constLast());
-    QCOMPARE(form.cell->text(), cellAfter);
+    QCOMPARE(control<QLabel>(form, "cell")->text(), cellAfter);
     QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
@@ -685,31 +685,31 @@ void TestTools::sweepFailure()
     const QString before = composerRow(form);
     rig.adapter.clearReceived();
 
-    rig.click(form.Button1);
+    rig.click(control<QPushButton>(form, "Button1"));
     QTest::qWait(700);
-    QVERIFY(form.sneder->isActive());
-    QCOMPARE(form.Statusbar->text(), report);
+    QVERIFY(control<QTimer>(form, "sneder")->isActive());
+    QCOMPARE(control<QLabel>(form, "Statusbar")->text(), report);
     QCOMPARE(composerRow(form), before);
-    QCOMPARE(form.cell->text(), QString::number(cell));
+    QCOMPARE(control<QLabel>(form, "cell")->text(), QString::number(cell));
     QVERIFY(rig.dialogs.shown.isEmpty());
     // Said once: later failing ticks leave the status line alone.
-    form.Statusbar->setText(QStringLiteral("other"));
+    control<QLabel>(form, "Statusbar")->setText(QStringLiteral("other"));
     QTest::qWait(500);
-    QCOMPARE(form.Statusbar->text(), QStringLiteral("other"));
+    QCOMPARE(control<QLabel>(form, "Statusbar")->text(), QStringLiteral("other"));
     // The user can still stop it; a new start says it again.
-    rig.click(form.Button1);
-    QVERIFY(!form.sneder->isActive());
-    rig.click(form.Button1);
-    QTRY_COMPARE(form.Statusbar->text(), report);
-    rig.click(form.Button1);
-    QVERIFY(!form.sneder->isActive());
+    rig.click(control<QPushButton>(form, "Button1"));
+    QVERIFY(!control<QTimer>(form, "sneder")->isActive());
+    rig.click(control<QPushButton>(form, "Button1"));
+    QTRY_COMPARE(control<QLabel>(form, "Statusbar")->text(), report);
+    rig.click(control<QPushButton>(form, "Button1"));
+    QVERIFY(!control<QTimer>(form, "sneder")->isActive());
     QVERIFY(rig.adapter.commands().isEmpty());
 
     // Corrected, the sweep goes on from the new value.
     field(form, cell)->setText(fixed);
-    rig.click(form.Button1);
+    rig.click(control<QPushButton>(form, "Button1"));
     QTRY_VERIFY_WITH_TIMEOUT(!rig.adapter.commands().isEmpty(), 1000);
-    rig.click(form.Button1);
+    rig.click(control<QPushButton>(form, "Button1"));
     QCOMPARE(sent(rig.adapter).constFirst(), firstAfterFix);
     QVERIFY(rig.dialogs.shown.isEmpty());
 }
@@ -741,13 +741,13 @@ void TestTools::login()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.PageControl1->setCurrentWidget(form.TabSheet5);
-    form.hexlogin->setText(node);
-    form.app4->setChecked(app4);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "TabSheet5"));
+    control<QLineEdit>(form, "hexlogin")->setText(node);
+    control<QCheckBox>(form, "app4")->setChecked(app4);
     rig.adapter.clearReceived();
 
     const qint64 start = rig.adapter.elapsedMs();
-    rig.click(form.LoginToCpu);
+    rig.click(control<QPushButton>(form, "LoginToCpu"));
     QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= 3, 2000);
     QTest::qWait(300);
     QCOMPARE(sent(rig.adapter), commands);
@@ -755,9 +755,9 @@ void TestTools::login()
     const QString problems = spacingProblems(rig.adapter.commands(), start, {0, 1, 1}, 200);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
-    QCOMPARE(form.newcommand->text(), "0x7B0 8 " + node + " 0x30 0xFF 0x00 0x00 0x00 0x00 0x00");
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), "0x7B0 8 " + node + " 0x30 0xFF 0x00 0x00 0x00 0x00 0x00");
     QCOMPARE(QStringLiteral("*") + composerRow(form).remove(QLatin1Char(' ')), commands.constLast());
-    QCOMPARE(form.codegenerator->toPlainText(), codegenerator);
+    QCOMPARE(control<QPlainTextEdit>(form, "codegenerator")->toPlainText(), codegenerator);
     QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
@@ -785,16 +785,16 @@ void TestTools::othersWaitForLogin()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.opositemessage->setText(QStringLiteral("*0002000000000000000000000000"));
-    form.oposite->setChecked(true);
-    form.Memo1->setPlainText(QStringLiteral("*0001000000000000000000000000"));
-    form.repeatcrun->setChecked(true);
+    control<QLineEdit>(form, "opositemessage")->setText(QStringLiteral("*0002000000000000000000000000"));
+    control<QCheckBox>(form, "oposite")->setChecked(true);
+    control<QPlainTextEdit>(form, "Memo1")->setPlainText(QStringLiteral("*0001000000000000000000000000"));
+    control<QCheckBox>(form, "repeatcrun")->setChecked(true);
     rig.adapter.clearReceived();
 
     qsizetype framesWhenClicked = -1;
-    QPushButton* clicked = other == SendClick      ? form.Button3
-                           : other == OpositeClick ? form.op
-                           : other == SecondLogin  ? form.LoginToCpu
+    QPushButton* clicked = other == SendClick      ? control<QPushButton>(form, "Button3")
+                           : other == OpositeClick ? control<QPushButton>(form, "op")
+                           : other == SecondLogin  ? control<QPushButton>(form, "LoginToCpu")
                                                    : nullptr;
     if (clicked) {
         QTimer::singleShot(300, Qt::PreciseTimer, &form, [&] {
@@ -803,17 +803,17 @@ void TestTools::othersWaitForLogin()
         });
     }
     if (other == RunListTick)
-        rig.click(form.Button2);
+        rig.click(control<QPushButton>(form, "Button2"));
     if (other == SweepTick)
-        rig.click(form.Button1);
-    rig.click(form.LoginToCpu);
+        rig.click(control<QPushButton>(form, "Button1"));
+    rig.click(control<QPushButton>(form, "LoginToCpu"));
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= 3 + after.size(), 3000);
-    form.repeatcrun->setChecked(false);
-    if (form.Timer1->isActive())
-        rig.click(form.Button2);
-    if (form.sneder->isActive())
-        rig.click(form.Button1);
+    control<QCheckBox>(form, "repeatcrun")->setChecked(false);
+    if (control<QTimer>(form, "Timer1")->isActive())
+        rig.click(control<QPushButton>(form, "Button2"));
+    if (control<QTimer>(form, "sneder")->isActive())
+        rig.click(control<QPushButton>(form, "Button1"));
 
     const QStringList got = sent(rig.adapter);
     QCOMPARE(got.mid(0, 3), kLogin00);
@@ -852,16 +852,16 @@ void TestTools::keepAlive()
     WindowRig rig;
     QVERIFY(rig.ready());
     TForm1& form = *rig.form;
-    form.PageControl1->setCurrentWidget(form.TabSheet5);
-    form.hexlogin->setText(node);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "TabSheet5"));
+    control<QLineEdit>(form, "hexlogin")->setText(node);
     rig.adapter.clearReceived();
 
-    rig.click(form.Button9);
-    QCOMPARE(form.newcommand->text(), "0x7B0 8 " + node + " 0x01 0x3E 0x00 0x00 0x00 0x00 0x00");
+    rig.click(control<QPushButton>(form, "Button9"));
+    QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), "0x7B0 8 " + node + " 0x01 0x3E 0x00 0x00 0x00 0x00 0x00");
     QCOMPARE(composerRow(form), fields);
     QTest::qWait(300);
     // Nothing went out: the first frame is the user's own Send.
-    rig.click(form.Button3);
+    rig.click(control<QPushButton>(form, "Button3"));
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(sent(rig.adapter), QStringList{command});
     QVERIFY(rig.dialogs.shown.isEmpty());
