@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
-#include "linelistview.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -55,27 +54,27 @@ struct Page
         form = std::make_unique<TForm1>(folder.path(), real ? real : &dialogs);
         dialogs.shown.clear();
         form->show();
-        form->PageControl1->setCurrentWidget(form->valuesmonitortab);
+        control<QTabWidget>(*form, "PageControl1")->setCurrentWidget(control<QWidget>(*form, "valuesmonitortab"));
     }
     void setRows(const QList<QStringList>& rows)
     {
-        form->gridModel->setGrid(form->gridModel->header(), rows, 14);
+        gridModel(*form)->setGrid(gridModel(*form)->header(), rows, 14);
     }
     QPoint cellCentre(int gridRow, int column)
     {
-        const QModelIndex index = form->gridModel->index(gridRow - 1, column);
-        form->StringGrid1->scrollTo(index);
-        return form->StringGrid1->visualRect(index).center();
+        const QModelIndex index = gridModel(*form)->index(gridRow - 1, column);
+        control<QTableView>(*form, "StringGrid1")->scrollTo(index);
+        return control<QTableView>(*form, "StringGrid1")->visualRect(index).center();
     }
     void clickCell(int gridRow, int column)
     {
-        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cellCentre(gridRow, column));
+        QTest::mouseClick(control<QTableView>(*form, "StringGrid1")->viewport(), Qt::LeftButton, {}, cellCentre(gridRow, column));
     }
     void doubleClickCell(int gridRow, int column)
     {
         const QPoint at = cellCentre(gridRow, column);
-        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(control<QTableView>(*form, "StringGrid1")->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(control<QTableView>(*form, "StringGrid1")->viewport(), Qt::LeftButton, {}, at);
     }
     QStringList archives() const
     {
@@ -123,17 +122,17 @@ void TestValueMonitor::rowClickLoadsComposerAndSelectsId()
     Page page;
     page.folder.write(QStringLiteral("ids/0x281.id"), "Engine speed\r\n");
     page.setRows({row(QStringLiteral("0x3A0 2 0x10 0x20")), row(A, QStringLiteral("Engine speed\r\n"))});
-    page.form->idlistModel->append(QStringLiteral("0x100"));
-    page.form->idlistModel->append(QStringLiteral("0x281"));
+    listModel(*page.form, "idlist")->append(QStringLiteral("0x100"));
+    listModel(*page.form, "idlist")->append(QStringLiteral("0x281"));
 
     page.clickCell(2, 4);
-    QCOMPARE(page.form->newcommand->text(), A);
-    QCOMPARE(page.form->idmsg->text(), QStringLiteral("0641"));
-    QCOMPARE(page.form->hexmsg[7]->text(), QStringLiteral("008"));
-    const QModelIndexList selected = page.form->idlist->selectionModel()->selectedRows();
+    QCOMPARE(control<QLineEdit>(*page.form, "newcommand")->text(), A);
+    QCOMPARE(control<QLineEdit>(*page.form, "idmsg")->text(), QStringLiteral("0641"));
+    QCOMPARE(control<QLineEdit>(*page.form, "hexmsg8")->text(), QStringLiteral("008"));
+    const QModelIndexList selected = control<QAbstractItemView>(*page.form, "idlist")->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.constFirst().row(), 1);
-    QCOMPARE(page.form->GroupBox1->title(), QStringLiteral("ID: Engine speed"));
+    QCOMPARE(control<QGroupBox>(*page.form, "GroupBox1")->title(), QStringLiteral("ID: Engine speed"));
     QVERIFY(page.dialogs.shown.isEmpty());
 }
 
@@ -143,11 +142,11 @@ void TestValueMonitor::shortRowClick()
     page.setRows({row(QStringLiteral("0x3A0 2 0x10 0x20"))});
     page.clickCell(1, 0);
     // Ten cells joined by spaces: the empty byte cells leave spaces behind.
-    QCOMPARE(page.form->newcommand->text(), QStringLiteral("0x3A0 2 0x10 0x20      "));
-    QCOMPARE(page.form->idmsg->text(), QStringLiteral("0928"));
-    QCOMPARE(page.form->hexmsg[1]->text(), QStringLiteral("032"));
-    QCOMPARE(page.form->hexmsg[2]->text(), QStringLiteral("000"));
-    QCOMPARE(page.form->idlist->selectionModel()->selectedRows().size(), 0);
+    QCOMPARE(control<QLineEdit>(*page.form, "newcommand")->text(), QStringLiteral("0x3A0 2 0x10 0x20      "));
+    QCOMPARE(control<QLineEdit>(*page.form, "idmsg")->text(), QStringLiteral("0928"));
+    QCOMPARE(control<QLineEdit>(*page.form, "hexmsg2")->text(), QStringLiteral("032"));
+    QCOMPARE(control<QLineEdit>(*page.form, "hexmsg3")->text(), QStringLiteral("000"));
+    QCOMPARE(control<QAbstractItemView>(*page.form, "idlist")->selectionModel()->selectedRows().size(), 0);
 }
 
 void TestValueMonitor::doubleClick_data()
@@ -190,7 +189,7 @@ void TestValueMonitor::doubleClick()
     page.doubleClickCell(1, column);
 
     QCOMPARE(page.dialogs.texts(QStringLiteral("input")), dialog.isEmpty() ? QStringList() : QStringList{dialog});
-    QCOMPARE(page.form->gridModel->cell(1, column), cell);
+    QCOMPARE(gridModel(*page.form)->cell(1, column), cell);
     const QStringList written = QDir(page.folder.file(QStringLiteral("ids"))).entryList(QDir::Files)
                                 + QDir(page.folder.file(QStringLiteral("notes"))).entryList(QDir::Files);
     if (file.isEmpty()) {
@@ -265,14 +264,14 @@ void TestValueMonitor::changedCellSizedAsAutoSize()
 
     Page page;
     page.setRows({row(A, QStringLiteral("Wheel"), QStringLiteral("a"), QStringLiteral("b"))});
-    page.form->sizeauto->click();
-    const int before = page.form->StringGrid1->columnWidth(column);
+    control<QPushButton>(*page.form, "sizeauto")->click();
+    const int before = control<QTableView>(*page.form, "StringGrid1")->columnWidth(column);
     page.dialogs.inputAnswers = {QStringLiteral("Wheel speed front left, in 1/100 km/h")};
     page.doubleClickCell(1, column);
-    const int edited = page.form->StringGrid1->columnWidth(column);
+    const int edited = control<QTableView>(*page.form, "StringGrid1")->columnWidth(column);
     QVERIFY2(edited > before, qPrintable(QStringLiteral("%1 <= %2").arg(edited).arg(before)));
-    page.form->sizeauto->click();
-    QCOMPARE(edited, page.form->StringGrid1->columnWidth(column));
+    control<QPushButton>(*page.form, "sizeauto")->click();
+    QCOMPARE(edited, control<QTableView>(*page.form, "StringGrid1")->columnWidth(column));
 }
 
 void TestValueMonitor::annotationWriteFailures_data()
@@ -301,7 +300,7 @@ void TestValueMonitor::annotationWriteFailures()
     page.doubleClickCell(1, 11);
     QCOMPARE(page.dialogs.errors().size(), 1);
     QVERIFY2(page.dialogs.errors().constFirst().startsWith(error), qPrintable(page.dialogs.errors().constFirst()));
-    QCOMPARE(page.form->gridModel->cell(1, 11), QStringLiteral("Engine speed"));
+    QCOMPARE(gridModel(*page.form)->cell(1, 11), QStringLiteral("Engine speed"));
     QVERIFY(!QFile::exists(page.folder.file(QStringLiteral("ids/0x"))));
     QVERIFY(!QFile::exists(page.folder.file(QStringLiteral("..id"))));
 }
@@ -338,15 +337,15 @@ void TestValueMonitor::sort()
         rows << r;
     }
     page.setRows(rows);
-    const QStringList header = page.form->gridModel->header();
+    const QStringList header = gridModel(*page.form)->header();
     page.form->findChild<QPushButton*>(button)->click();
 
-    QCOMPARE(page.form->gridModel->header(), header);
+    QCOMPARE(gridModel(*page.form)->header(), header);
     QStringList got;
-    for (int r = 1; r < page.form->gridModel->gridRowCount(); ++r) {
-        got << page.form->gridModel->cell(r, column).toLower();
-        const int original = page.form->gridModel->cell(r, 12).toInt();
-        QCOMPARE(page.form->gridModel->cell(r, column), keys.at(original));
+    for (int r = 1; r < gridModel(*page.form)->gridRowCount(); ++r) {
+        got << gridModel(*page.form)->cell(r, column).toLower();
+        const int original = gridModel(*page.form)->cell(r, 12).toInt();
+        QCOMPARE(gridModel(*page.form)->cell(r, column), keys.at(original));
     }
     QCOMPARE(got, sorted);
 }
@@ -356,13 +355,13 @@ void TestValueMonitor::autoSize()
     Page page;
     const QString longName = QStringLiteral("A rather long name for an identifier");
     page.setRows({row(A, longName)});
-    page.form->StringGrid1->setColumnWidth(11, 20);
-    page.form->sizeauto->click();
-    const int needed = page.form->StringGrid1->fontMetrics().horizontalAdvance(longName);
-    QVERIFY2(page.form->StringGrid1->columnWidth(11) >= needed, qPrintable(QString::number(needed)));
-    const int header = page.form->StringGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
-        page.form->gridModel->header().at(0));
-    QVERIFY(page.form->StringGrid1->columnWidth(0) >= header);
+    control<QTableView>(*page.form, "StringGrid1")->setColumnWidth(11, 20);
+    control<QPushButton>(*page.form, "sizeauto")->click();
+    const int needed = control<QTableView>(*page.form, "StringGrid1")->fontMetrics().horizontalAdvance(longName);
+    QVERIFY2(control<QTableView>(*page.form, "StringGrid1")->columnWidth(11) >= needed, qPrintable(QString::number(needed)));
+    const int header = control<QTableView>(*page.form, "StringGrid1")->horizontalHeader()->fontMetrics().horizontalAdvance(
+        gridModel(*page.form)->header().at(0));
+    QVERIFY(control<QTableView>(*page.form, "StringGrid1")->columnWidth(0) >= header);
 }
 
 void TestValueMonitor::clearAllArchivesAndReloads()
@@ -372,11 +371,11 @@ void TestValueMonitor::clearAllArchivesAndReloads()
                                       QStringLiteral("idle\twarm")),
                                   row(QStringLiteral("0x3A0 2 0x10 0x20"), QStringLiteral("two words"))};
     page.setRows(rows);
-    const QStringList header = page.form->gridModel->header();
-    page.form->Button6->click();
+    const QStringList header = gridModel(*page.form)->header();
+    control<QPushButton>(*page.form, "Button6")->click();
 
-    QCOMPARE(page.form->gridModel->gridRowCount(), 1);
-    QCOMPARE(page.form->gridModel->header(), header);
+    QCOMPARE(gridModel(*page.form)->gridRowCount(), 1);
+    QCOMPARE(gridModel(*page.form)->header(), header);
     const QStringList archives = page.archives();
     QCOMPARE(archives.size(), 1);
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{14}temp\\.vmf$")).match(archives.constFirst()).hasMatch());
@@ -396,8 +395,8 @@ void TestValueMonitor::clearAllTwiceInOneSecondKeepsBoth()
         page.setRows({row(A)});
         for (const QString& name : page.archives())
             QFile::remove(page.folder.file(QStringLiteral("templates/") + name));
-        page.form->Button6->click();
-        page.form->Button6->click();
+        control<QPushButton>(*page.form, "Button6")->click();
+        control<QPushButton>(*page.form, "Button6")->click();
         if (start.toSecsSinceEpoch() == QDateTime::currentDateTime().toSecsSinceEpoch())
             break;
     }
@@ -416,20 +415,20 @@ void TestValueMonitor::clearAllFailures()
         Page page;
         page.setRows({row(A)});
         QDir(page.folder.file(QStringLiteral("templates"))).removeRecursively();
-        page.form->Button6->click();
+        control<QPushButton>(*page.form, "Button6")->click();
         QCOMPARE(page.dialogs.errors().size(), 1);
         QVERIFY(page.dialogs.errors().constFirst().startsWith(QLatin1String("Unable to create file")));
-        QCOMPARE(page.form->gridModel->gridRowCount(), 2);
+        QCOMPARE(gridModel(*page.form)->gridRowCount(), 2);
     }
     {
         Page page;
         page.setRows({row(A)});
         QFile::remove(page.folder.file(QStringLiteral("templates/empty.vmf")));
-        page.form->Button6->click();
+        control<QPushButton>(*page.form, "Button6")->click();
         QCOMPARE(page.dialogs.errors().size(), 1);
         QVERIFY(page.dialogs.errors().constFirst().startsWith(QLatin1String("Unable to open file")));
         QCOMPARE(page.archives().size(), 1);
-        QCOMPARE(page.form->gridModel->gridRowCount(), 2);
+        QCOMPARE(gridModel(*page.form)->gridRowCount(), 2);
     }
 }
 
@@ -457,13 +456,13 @@ void TestValueMonitor::fullDiskKeepsOldFiles()
     {
         const FileSizeLimit limit(16);
         QVERIFY(limit.ok());
-        page.form->Button6->click();
+        control<QPushButton>(*page.form, "Button6")->click();
     }
     QCOMPARE(page.dialogs.errors().size(), 1);
     QVERIFY(page.archives().isEmpty());
     QCOMPARE(QDir(page.folder.file(QStringLiteral("templates"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"empty.vmf"});
-    QCOMPARE(page.form->gridModel->gridRowCount(), 2);
+    QCOMPARE(gridModel(*page.form)->gridRowCount(), 2);
 }
 
 namespace {
@@ -519,25 +518,25 @@ void TestValueMonitor::entriesThatAreNoFiles()
     QTemporaryDir outside;
     QVERIFY(makeHostileEntry(kind, rig.folder.file(entry), outside.path()));
     QVERIFY(rig.ready());
-    QSignalSpy notices(rig.form->annotations, SIGNAL(notice(QString)));
-    rig.click(rig.form->valuemonitoron);
+    QSignalSpy notices(control<AnnotationStore>(*rig.form, "annotations"), SIGNAL(notice(QString)));
+    rig.click(control<QPushButton>(*rig.form, "valuemonitoron"));
     {
         // The line after it is handled too: the window goes on.
         const Watchdog watchdog(QTest::currentDataTag());
         rig.sendLines({F, QStringLiteral("0x300 1 0xAA")});
-        QTRY_VERIFY_WITH_TIMEOUT(rig.form->gridModel->findRow(QStringLiteral("0x300")) > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(gridModel(*rig.form)->findRow(QStringLiteral("0x300")) > 0, 5000);
     }
-    const int row = rig.form->gridModel->findRow(QStringLiteral("0x281"));
+    const int row = gridModel(*rig.form)->findRow(QStringLiteral("0x281"));
     QVERIFY(row > 0);
-    QCOMPARE(rig.form->gridModel->cell(row, column), cell);
+    QCOMPARE(gridModel(*rig.form)->cell(row, column), cell);
     // Said once, and still there after the counters were rewritten.
     const QString counters = QStringLiteral("MSGs: 0 IDs: 2 Filters: 0");
     if (notice.isEmpty()) {
         QCOMPARE(notices.count(), 0);
-        QCOMPARE(rig.form->Statusbar->text(), counters);
+        QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), counters);
     } else {
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(rig.form->Statusbar->text(), notice + QStringLiteral("   ") + counters);
+        QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), notice + QStringLiteral("   ") + counters);
     }
     QVERIFY(rig.dialogs.errors().isEmpty());
     QCOMPARE(QFile(outside.filePath(QStringLiteral("outside.txt"))).size(), 9);
@@ -576,7 +575,7 @@ void TestValueMonitor::noWriteThroughLinks()
         const Watchdog watchdog(QTest::currentDataTag());
         page.doubleClickCell(1, column);
     }
-    QCOMPARE(page.form->gridModel->cell(1, column), QStringLiteral("New text"));
+    QCOMPARE(gridModel(*page.form)->cell(1, column), QStringLiteral("New text"));
 
     if (what.isEmpty()) {
         QVERIFY(page.dialogs.errors().isEmpty());
@@ -609,11 +608,11 @@ void TestValueMonitor::fifoRenamedOverNoteDuringFlood()
     rig.adapter.setTrafficSource(std::make_unique<RepeatSource>());
     rig.adapter.setTrafficStart(VirtualAdapter::TrafficStart::Immediately);
     rig.adapter.setPacing(Pacer::Mode::Unpaced);
-    rig.click(rig.form->valuemonitoron);
-    QSignalSpy notices(rig.form->annotations, SIGNAL(notice(QString)));
+    rig.click(control<QPushButton>(*rig.form, "valuemonitoron"));
+    QSignalSpy notices(control<AnnotationStore>(*rig.form, "annotations"), SIGNAL(notice(QString)));
     QVERIFY(rig.openSilently());
     // No current row in the grid: note 2 is looked up for every frame.
-    QTRY_COMPARE(rig.form->gridModel->cell(1, 13), QStringLiteral("idle\r\n"));
+    QTRY_COMPARE(gridModel(*rig.form)->cell(1, 13), QStringLiteral("idle\r\n"));
 
     {
         const Watchdog watchdog("FIFO renamed over a note");
@@ -623,17 +622,17 @@ void TestValueMonitor::fifoRenamedOverNoteDuringFlood()
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             ::rename(fifo.constData(), QFile::encodeName(rig.folder.file(note)).constData());
         });
-        const qint64 before = rig.form->Serial->linesRead();
+        const qint64 before = control<SerialLink>(*rig.form, "Serial")->linesRead();
         QTest::qWait(100);
         renamer.join();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.form->Serial->linesRead() > before + 5000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(control<SerialLink>(*rig.form, "Serial")->linesRead() > before + 5000, 20000);
     }
     rig.adapter.stopTraffic();
-    QCOMPARE(rig.form->gridModel->cell(1, 13), QString());
+    QCOMPARE(gridModel(*rig.form)->cell(1, 13), QString());
     QCOMPARE(notices.count(), 1);
-    QVERIFY2(rig.form->Statusbar->text().startsWith(QStringLiteral("Ignored ") + note
+    QVERIFY2(control<QLabel>(*rig.form, "Statusbar")->text().startsWith(QStringLiteral("Ignored ") + note
                                                     + QStringLiteral(": a FIFO, not a regular file   MSGs: ")),
-             qPrintable(rig.form->Statusbar->text()));
+             qPrintable(control<QLabel>(*rig.form, "Statusbar")->text()));
     QVERIFY(rig.dialogs.errors().isEmpty());
 }
 
