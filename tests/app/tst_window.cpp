@@ -1,4 +1,5 @@
 // The window as it starts: its controls, start-up steps and minimum width.
+#include "controls.h"
 #include "dialogs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
@@ -367,13 +368,13 @@ void TestWindow::formCreate()
     QCOMPARE(w.dialogs.errors().size(), errors);
     if (errors)
         QVERIFY2(w.dialogs.errors().constFirst().contains(folder.path()), qPrintable(w.dialogs.errors().constFirst()));
-    QCOMPARE(w.form.COMPORTS->currentText(), port);
+    QCOMPARE(control<DropDownComboBox>(w.form, "COMPORTS")->currentText(), port);
     QStringList items;
-    for (int i = 0; i < w.form.COMPORTS->count(); ++i)
-        items << w.form.COMPORTS->itemText(i);
+    for (int i = 0; i < control<DropDownComboBox>(w.form, "COMPORTS")->count(); ++i)
+        items << control<DropDownComboBox>(w.form, "COMPORTS")->itemText(i);
     QCOMPARE(items, portListFilled ? availableSerialPorts() : QStringList());
-    QCOMPARE(w.form.gridModel->columnCount(), columns);
-    QCOMPARE(w.form.gridModel->rowCount(), 0);
+    QCOMPARE(gridModel(w.form)->columnCount(), columns);
+    QCOMPARE(gridModel(w.form)->rowCount(), 0);
     // Start-up filling the port field is no change of the port.
     QVERIFY(w.dialogs.messages().isEmpty());
 }
@@ -408,24 +409,24 @@ void TestWindow::controlsBeyondDesignComeIntoView()
     for (int width : {988, 1400}) {
         w.form.resize(width, 730);
         QTRY_COMPARE(w.form.width(), width);
-        for (QWidget* c : {static_cast<QWidget*>(w.form.Button1), static_cast<QWidget*>(w.form.app4),
-                           static_cast<QWidget*>(w.form.cell)}) {
+        for (QWidget* c : {static_cast<QWidget*>(control<QPushButton>(w.form, "Button1")), static_cast<QWidget*>(control<QCheckBox>(w.form, "app4")),
+                           static_cast<QWidget*>(control<QLabel>(w.form, "cell"))}) {
             QVERIFY2(inView(c), qPrintable(c->objectName()));
             // Nothing of the designed window covers them.
             for (QWidget* other :
-                 {static_cast<QWidget*>(w.form.idmsg), static_cast<QWidget*>(w.form.newcommand),
-                  static_cast<QWidget*>(w.form.PageControl1), static_cast<QWidget*>(w.form.GroupBox1),
-                  static_cast<QWidget*>(w.form.GroupBox2), static_cast<QWidget*>(w.form.Image1),
-                  static_cast<QWidget*>(w.form.Statusbar)})
+                 {static_cast<QWidget*>(control<QLineEdit>(w.form, "idmsg")), static_cast<QWidget*>(control<QLineEdit>(w.form, "newcommand")),
+                  static_cast<QWidget*>(control<QTabWidget>(w.form, "PageControl1")), static_cast<QWidget*>(control<QGroupBox>(w.form, "GroupBox1")),
+                  static_cast<QWidget*>(control<QGroupBox>(w.form, "GroupBox2")), static_cast<QWidget*>(control<QLabel>(w.form, "Image1")),
+                  static_cast<QWidget*>(control<QLabel>(w.form, "Statusbar"))})
                 QVERIFY2(!c->geometry().intersects(other->geometry()),
                          qPrintable(c->objectName() + other->objectName()));
         }
     }
     // The composer keeps its distance to the right edge; the command line and
     // the pages stretch.
-    QCOMPARE(w.form.width() - w.form.idmsg->geometry().left(), 988 - 8);
-    QCOMPARE(w.form.newcommand->width(), 417 + 1400 - 988);
-    QCOMPARE(w.form.PageControl1->width(), 572 + 1400 - 988);
+    QCOMPARE(w.form.width() - control<QLineEdit>(w.form, "idmsg")->geometry().left(), 988 - 8);
+    QCOMPARE(control<QLineEdit>(w.form, "newcommand")->width(), 417 + 1400 - 988);
+    QCOMPARE(control<QTabWidget>(w.form, "PageControl1")->width(), 572 + 1400 - 988);
 }
 
 namespace {
@@ -507,15 +508,15 @@ void TestWindow::everyControlInViewAndUncovered()
     QFETCH(QSize, size);
     TestProgramFolder folder;
     Window w(folder);
-    w.form.readingstatus->show();
+    control<QWidget>(w.form, "readingstatus")->show();
     QVERIFY(shownAt(w.form, size));
-    for (int page = 0; page < w.form.PageControl1->count(); ++page) {
-        w.form.PageControl1->setCurrentIndex(page);
+    for (int page = 0; page < control<QTabWidget>(w.form, "PageControl1")->count(); ++page) {
+        control<QTabWidget>(w.form, "PageControl1")->setCurrentIndex(page);
         QCoreApplication::processEvents();
         const QList<QWidget*> shown = shownControls(w.form);
         QVERIFY(shown.size() > 20);
         for (QWidget* c : shown) {
-            const QString what = w.form.PageControl1->currentWidget()->objectName() + ": " + c->objectName();
+            const QString what = control<QTabWidget>(w.form, "PageControl1")->currentWidget()->objectName() + ": " + c->objectName();
             QVERIFY2(w.form.rect().contains(inWindow(c)), qPrintable(what + " lies past the window's edge"));
             QVERIFY2(c->parentWidget()->rect().contains(c->geometry()),
                      qPrintable(what + " lies past the edge of " + c->parentWidget()->objectName()));
@@ -544,9 +545,9 @@ void TestWindow::everyTabReachable()
     QFETCH(QSize, size);
     TestProgramFolder folder;
     Window w(folder);
-    w.form.Timer2->stop();
+    control<QTimer>(w.form, "Timer2")->stop();
     QVERIFY(shownAt(w.form, size));
-    QTabWidget* tabs = w.form.PageControl1;
+    QTabWidget* tabs = control<QTabWidget>(w.form, "PageControl1");
     QTabBar* bar = tabs->tabBar();
     auto* back = tabs->findChild<QToolButton*>(QStringLiteral("tabScrollLeft"));
     auto* forward = tabs->findChild<QToolButton*>(QStringLiteral("tabScrollRight"));
@@ -562,7 +563,7 @@ void TestWindow::everyTabReachable()
         return shown;
     };
     auto newCaption = [&] {
-        w.form.listen->click();
+        control<QPushButton>(w.form, "listen")->click();
         w.form.Timer2Timer();
         QCoreApplication::processEvents();
     };
