@@ -27,6 +27,7 @@
 #include "replaysource.h"
 #include "seriallink.h"
 #include "tform1.h"
+#include "tests/support/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,22 +216,24 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
     BenchDialogs dialogs;
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
     if (const QString page = qEnvironmentVariable("BENCH_PAGE"); !page.isEmpty()) {
-        if (auto* shown = form.PageControl1->findChild<QWidget*>(page))
-            form.PageControl1->setCurrentWidget(shown);
+        auto* pages = control<QTabWidget>(form, "PageControl1");
+        if (auto* shown = pages->findChild<QWidget*>(page))
+            pages->setCurrentWidget(shown);
     }
     if (qEnvironmentVariableIsSet("BENCH_FOLLOW"))
-        form.scrollcheck->setChecked(true);
+        control<QAction>(form, "scrollcheck")->setChecked(true);
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
         form.show();
-    form.listen->setChecked(true);
-    form.valuemonitoron->setChecked(true);
-    form.COMPORTS->setEditText(link);
+    control<QPushButton>(form, "listen")->setChecked(true);
+    control<QPushButton>(form, "valuemonitoron")->setChecked(true);
+    control<DropDownComboBox>(form, "COMPORTS")->setEditText(link);
 
-    auto lines = [&form] { return form.Serial->linesRead(); };
+    SerialLink* serial = control<SerialLink>(form, "Serial");
+    auto lines = [serial] { return serial->linesRead(); };
     QElapsedTimer wall;
     const double cpuAtConnect = cpuSeconds();
     wall.start();
-    form.connect->click();
+    control<QPushButton>(form, "connect")->click();
     runUntil([&] { return dialogs.messages > 0; }, 5000);
 
     // The indicator tick's lateness: the longest gap between two of its
@@ -240,7 +243,7 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
     bool measuring = false;
     QElapsedTimer tickClock;
     tickClock.start();
-    QObject::connect(form.Timer2, &QTimer::timeout, &form, [&] {
+    QObject::connect(control<QTimer>(form, "Timer2"), &QTimer::timeout, &form, [&] {
         if (!measuring)
             return;
         const qint64 now = tickClock.elapsed();
@@ -285,7 +288,7 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
         replay->setLooping(true);
         LineListModel prmsgs, filters, ids, idfilter;
         GridModel grid;
-        grid.setGrid(form.gridModel->header(), {}, form.gridModel->columnCount());
+        grid.setGrid(gridModel(form)->header(), {}, gridModel(form)->columnCount());
         AnnotationStore annotations(dir.path() + QLatin1Char('/'));
         PipelineModels models;
         models.idlist = &ids;
@@ -318,20 +321,20 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
             return rows;
         };
         // Two of the lines were the greeting and the echo.
-        const bool same = lines() - 2 == count && prmsgs.lines() == form.prmsgsModel->lines()
-                          && filters.lines() == form.filtersModel->lines() && ids.lines() == form.idlistModel->lines()
-                          && withoutMarks(grid.rows()) == withoutMarks(form.gridModel->rows());
+        const bool same = lines() - 2 == count && prmsgs.lines() == listModel(form, "prmsgs")->lines()
+                          && filters.lines() == listModel(form, "filters")->lines() && ids.lines() == listModel(form, "idlist")->lines()
+                          && withoutMarks(grid.rows()) == withoutMarks(gridModel(form)->rows());
         if (!same) {
             std::fprintf(stderr, "MISMATCH: %lld lines handled of %lld; lists %lld/%lld %lld/%lld %lld/%lld\n",
                          static_cast<long long>(lines() - 2), static_cast<long long>(count),
-                         static_cast<long long>(form.prmsgsModel->count()), static_cast<long long>(prmsgs.count()),
-                         static_cast<long long>(form.filtersModel->count()), static_cast<long long>(filters.count()),
-                         static_cast<long long>(form.idlistModel->count()), static_cast<long long>(ids.count()));
-            for (int r = 0; r < std::min(grid.rows().size(), form.gridModel->rows().size()); ++r)
-                if (withoutMarks(grid.rows()).at(r) != withoutMarks(form.gridModel->rows()).at(r)) {
+                         static_cast<long long>(listModel(form, "prmsgs")->count()), static_cast<long long>(prmsgs.count()),
+                         static_cast<long long>(listModel(form, "filters")->count()), static_cast<long long>(filters.count()),
+                         static_cast<long long>(listModel(form, "idlist")->count()), static_cast<long long>(ids.count()));
+            for (int r = 0; r < std::min(grid.rows().size(), gridModel(form)->rows().size()); ++r)
+                if (withoutMarks(grid.rows()).at(r) != withoutMarks(gridModel(form)->rows()).at(r)) {
                     std::fprintf(stderr, "grid row %d: %s | %s\n", r,
                                  qPrintable(grid.rows().at(r).join(QLatin1Char('|'))),
-                                 qPrintable(form.gridModel->rows().at(r).join(QLatin1Char('|'))));
+                                 qPrintable(gridModel(form)->rows().at(r).join(QLatin1Char('|'))));
                     break;
                 }
             result.ok = false;

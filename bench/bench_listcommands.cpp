@@ -6,6 +6,7 @@
 #include "benchdialogs.h"
 #include "linelistmodel.h"
 #include "tform1.h"
+#include "tests/support/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,10 +64,10 @@ int main(int argc, char** argv)
         const char* name;
         QAction* load;
         QAction* save;
-    } lists[] = {{"ID list", form.loadids, form.saveids},
-                 {"filter list", form.loadfilters, form.savefilters},
-                 {"message list", form.loadfromfile, form.savelist},
-                 {"run list", form.loadfromfile1, form.savelist1}};
+    } lists[] = {{"ID list", control<QAction>(form, "loadids"), control<QAction>(form, "saveids")},
+                 {"filter list", control<QAction>(form, "loadfilters"), control<QAction>(form, "savefilters")},
+                 {"message list", control<QAction>(form, "loadfromfile"), control<QAction>(form, "savelist")},
+                 {"run list", control<QAction>(form, "loadfromfile1"), control<QAction>(form, "savelist1")}};
     int status = 0;
     for (const auto& list : lists) {
         QElapsedTimer timer;

@@ -14,9 +14,9 @@
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "tform1.h"
 #include "virtualadapter.h"
+#include "tests/support/controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,14 +128,14 @@ bool measure(qsizetype bytes)
     }
     BenchDialogs dialogs;
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
-    form.COMPORTS->setEditText(adapter.linkPath());
+    control<DropDownComboBox>(form, "COMPORTS")->setEditText(adapter.linkPath());
     form.show();
-    form.connect->click();
+    control<QPushButton>(form, "connect")->click();
     if (!runUntil([&] { return dialogs.messages > 0; }, 5000)) {
         std::fprintf(stderr, "no connection\n");
         return false;
     }
-    form.listen->setChecked(true);
+    control<QPushButton>(form, "listen")->setChecked(true);
     runUntil([] { return false; }, 300);
 
     // Printable bytes, none of them a line end.
@@ -147,26 +147,31 @@ bool measure(qsizetype bytes)
     const qsizetype lineSize = line.size();
     line = QByteArray();
 
+    LineListModel* messages = listModel(form, "prmsgs");
+    auto* prmsgs = control<QAbstractItemView>(form, "prmsgs");
+    auto* filters = control<QAbstractItemView>(form, "filters");
+    auto* idlist = control<QAbstractItemView>(form, "idlist");
+    QWidget* messagePage = control<QWidget>(form, "messagelisttab");
     const qint64 rssBeforeKb = statusKb("VmRSS:");
     resetPeak();
     QElapsedTimer clock;
     clock.start();
-    if (!runUntil([&] { return form.prmsgsModel->count() == 1; }, 600000)) {
+    if (!runUntil([&] { return messages->count() == 1; }, 600000)) {
         std::fprintf(stderr, "the line did not arrive\n");
         return false;
     }
     const double arriveMs = double(clock.nsecsElapsed()) / 1e6;
     runUntil([] { return false; }, 300);
-    const bool verbatim = form.prmsgsModel->text(0).size() == lineSize && form.filtersModel->text(0).size() == lineSize;
+    const bool verbatim = messages->text(0).size() == lineSize && listModel(form, "filters")->text(0).size() == lineSize;
 
-    QTabWidget* pages = form.PageControl1;
+    QTabWidget* pages = control<QTabWidget>(form, "PageControl1");
     QWidget* firstPage = pages->widget(0);
-    pages->setCurrentWidget(form.messagelisttab);
+    pages->setCurrentWidget(messagePage);
     QApplication::processEvents();
     const int times = qEnvironmentVariableIntValue("BENCH_TIMES") > 0 ? qEnvironmentVariableIntValue("BENCH_TIMES") : 3;
-    const double prmsgsMs = worstMs(times, [&] { form.prmsgs->viewport()->repaint(); });
-    const double filtersMs = worstMs(times, [&] { form.filters->viewport()->repaint(); });
-    const double idlistMs = worstMs(times, [&] { form.idlist->viewport()->repaint(); });
+    const double prmsgsMs = worstMs(times, [&] { prmsgs->viewport()->repaint(); });
+    const double filtersMs = worstMs(times, [&] { filters->viewport()->repaint(); });
+    const double idlistMs = worstMs(times, [&] { idlist->viewport()->repaint(); });
     // A switch, then the window's own repaints as they come: the worst time
     // the window did not answer, in the switch or in one event after it.
     double switchMs = 0;
@@ -174,24 +179,24 @@ bool measure(qsizetype bytes)
         runUntil([] { return false; }, 100);
         timingApp()->worstNs = 0;
         const double ms = worstMs(1, [&] {
-            pages->setCurrentWidget(pages->currentWidget() == firstPage ? form.messagelisttab : firstPage);
+            pages->setCurrentWidget(pages->currentWidget() == firstPage ? messagePage : firstPage);
         });
         runUntil([] { return false; }, 300);
         switchMs = std::max({switchMs, ms, double(timingApp()->worstNs) / 1e6});
     }
 
-    pages->setCurrentWidget(form.messagelisttab);
+    pages->setCurrentWidget(messagePage);
     QApplication::processEvents();
     runUntil([] { return false; }, 100);
     timingApp()->worstNs = 0;
     clock.start();
-    QTest::mouseClick(form.prmsgs->viewport(), Qt::LeftButton, {}, form.prmsgs->visualRect(form.prmsgsModel->index(0)).center());
+    QTest::mouseClick(prmsgs->viewport(), Qt::LeftButton, {}, prmsgs->visualRect(messages->index(0)).center());
     const double clickMs = std::max(double(clock.nsecsElapsed()), double(timingApp()->worstNs)) / 1e6;
     runUntil([] { return false; }, 300);
     const double afterClickMs = double(timingApp()->worstNs) / 1e6;
     if (qEnvironmentVariableIsSet("BENCH_WHAT"))
         std::printf("worst after the click: %s\n", timingApp()->worstWhat.constData());
-    const qsizetype commandSize = form.newcommand->text().size();
+    const qsizetype commandSize = control<QLineEdit>(form, "newcommand")->text().size();
 
     const qint64 peakKb = statusKb("VmHWM:") - rssBeforeKb;
     std::printf("%9lld bytes: arrive %9.1f ms  repaint prmsgs %8.1f  filters %8.1f  idlist %6.1f  tab switch %8.1f  "

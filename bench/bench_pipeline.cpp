@@ -10,6 +10,7 @@
 #include "programfolder.h"
 #include "seriallink.h"
 #include "tform1.h"
+#include "tests/support/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,8 +74,8 @@ struct Window
         settings.close();
         form = std::make_unique<TForm1>(dir.path() + QLatin1Char('/'), &dialogs);
         form->show();
-        form->listen->setChecked(true);
-        form->valuemonitoron->setChecked(true);
+        control<QPushButton>(*form, "listen")->setChecked(true);
+        control<QPushButton>(*form, "valuemonitoron")->setChecked(true);
         QApplication::processEvents();
     }
     QTemporaryDir dir;
@@ -86,10 +87,11 @@ struct Window
 // event loop given a turn every 1000 lines as between bursts of the port.
 double run(TForm1& form, const std::function<QByteArray(qint64)>& line, qint64 from, qint64 to)
 {
+    SerialLink* serial = control<SerialLink>(form, "Serial");
     QElapsedTimer clock;
     clock.start();
     for (qint64 i = from; i < to; ++i) {
-        form.Serial->appendReceived(line(i) + "\r\n");
+        serial->appendReceived(line(i) + "\r\n");
         form.SerialRxData();
         if (i % 1000 == 999)
             QApplication::processEvents();
@@ -124,9 +126,9 @@ int main(int argc, char* argv[])
             std::printf("  at %8lld entries: %7.0f ns/line (%9.0f lines/s)\n", static_cast<long long>(mark), ns,
                         1e9 / ns);
         }
-        const double perEntry = double(residentBytes() - before) / double(form.prmsgsModel->count());
-        std::printf("  message list %d, filter list %d, ID list %d, grid rows %d\n", form.prmsgsModel->count(),
-                    form.filtersModel->count(), form.idlistModel->count(), form.gridModel->gridRowCount() - 1);
+        const double perEntry = double(residentBytes() - before) / double(listModel(form, "prmsgs")->count());
+        std::printf("  message list %d, filter list %d, ID list %d, grid rows %d\n", listModel(form, "prmsgs")->count(),
+                    listModel(form, "filters")->count(), listModel(form, "idlist")->count(), gridModel(form)->gridRowCount() - 1);
         std::printf("  resident memory growth per line (message list and filter list entries, the text "
                     "of each held twice): %.0f bytes\n",
                     perEntry);
@@ -138,8 +140,8 @@ int main(int argc, char* argv[])
         const double ns = run(form, busLine, 0, lines);
         std::printf("realistic bus (60 identifiers, counters): %.0f ns/line (%.0f lines/s) over %lld lines\n", ns,
                     1e9 / ns, static_cast<long long>(lines));
-        std::printf("  message list %d, filter list %d, grid rows %d\n", form.prmsgsModel->count(),
-                    form.filtersModel->count(), form.gridModel->gridRowCount() - 1);
+        std::printf("  message list %d, filter list %d, grid rows %d\n", listModel(form, "prmsgs")->count(),
+                    listModel(form, "filters")->count(), gridModel(form)->gridRowCount() - 1);
     }
     {
         // A long run of new lines with the lists cleared every 100,000 lines,
@@ -151,8 +153,8 @@ int main(int argc, char* argv[])
             std::printf("long run, lists cleared every 100,000 lines: resident memory after each clear\n");
         for (qint64 done = 0; done < lines; done += 100000) {
             run(form, newLine, done, done + 100000);
-            form.clearallprt->trigger();
-            form.clearallfilters->trigger();
+            control<QAction>(form, "clearallprt")->trigger();
+            control<QAction>(form, "clearallfilters")->trigger();
             QApplication::processEvents();
             if ((done / 100000) % 5 == 0 || done + 100000 >= lines)
                 std::printf("  after %8lld lines: %6.1f MB\n", static_cast<long long>(done + 100000),

@@ -11,8 +11,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_repaint [repaints per case] [case name prefix]
 #include "benchdialogs.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
 #include "tform1.h"
+#include "tests/support/controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     TForm1 form(dir.path() + QLatin1Char('/'), &dialogs);
     form.show();
     for (int i = 0; i < 30; ++i)
-        form.filtersModel->append(QStringLiteral("0x%1 8 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00").arg(i, 3, 16));
+        listModel(form, "filters")->append(QStringLiteral("0x%1 8 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00").arg(i, 3, 16));
     QApplication::processEvents();
 
     const QStringList glyphs{"◐", "◓", "◑", "◒", "○"};
@@ -53,20 +53,23 @@ int main(int argc, char** argv)
         std::function<void(int)> change;
         QWidget* widget;
     };
-    QTabBar* tabs = form.PageControl1->tabBar();
+    QTabBar* tabs = control<QTabWidget>(form, "PageControl1")->tabBar();
+    QLabel* mark = control<QLabel>(form, "Label5");
+    QLabel* status = control<QLabel>(form, "Statusbar");
+    LineListModel* filters = listModel(form, "filters");
     const QList<Case> cases{
-        {"activity mark", [&](int i) { form.Label5->setText(glyphs.at((i + 20) % glyphs.size())); }, form.Label5},
+        {"activity mark", [&](int i) { mark->setText(glyphs.at((i + 20) % glyphs.size())); }, mark},
         {"tab caption", [&](int i) { tabs->setTabText(1, QStringLiteral("Message List ") + glyphs.at((i + 20) % glyphs.size())); },
          tabs},
-        {"status line", [&](int i) { form.Statusbar->setText(QStringLiteral("MSGs: %1 IDs: 12 Filters: %1").arg(i)); },
-         form.Statusbar},
+        {"status line", [&](int i) { status->setText(QStringLiteral("MSGs: %1 IDs: 12 Filters: %1").arg(i)); },
+         status},
         {"scroll bar, growing range",
          [&](int) {
-             form.filtersModel->append(QStringLiteral("0x%1 8 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00").arg(filterLine++));
+             filters->append(QStringLiteral("0x%1 8 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00").arg(filterLine++));
              QApplication::processEvents();
          },
-         form.filters->verticalScrollBar()},
-        {"line edit", [&](int) {}, form.idmsg},
+         control<QAbstractItemView>(form, "filters")->verticalScrollBar()},
+        {"line edit", [&](int) {}, control<QLineEdit>(form, "idmsg")},
         {"nothing", [&](int) {}, nullptr},
     };
     // The window spaces its repaints: each one here follows such a pause.
