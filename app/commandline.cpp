@@ -1,6 +1,5 @@
 #include "commandline.h"
 
-#include "connection.h"
 #include "dropdowncombobox.h"
 #include "protocol.h"
 #include "tform1.h"
@@ -73,21 +72,37 @@ CommandLine parseCommandLine(const QStringList& arguments)
     return result;
 }
 
+namespace {
+
+// The start options act on the window's controls as the user would.
+template <class T>
+T* control(TForm1& form, const char* name)
+{
+    T* found = form.findChild<T*>(QLatin1String(name));
+    Q_ASSERT(found);
+    return found;
+}
+
+} // namespace
+
 void applyStartOptions(TForm1& form, const StartOptions& options)
 {
     if (!options.port.isEmpty())
-        form.COMPORTS->setEditText(options.port);
-    if (!options.speed.isEmpty())
-        form.COMPORTS1->setCurrentIndex(form.COMPORTS1->findText(options.speed));
+        control<DropDownComboBox>(form, "COMPORTS")->setEditText(options.port);
+    if (!options.speed.isEmpty()) {
+        auto* speeds = control<DropDownComboBox>(form, "COMPORTS1");
+        speeds->setCurrentIndex(speeds->findText(options.speed));
+    }
     if (options.quiet)
-        form.m_connection->setSuccessBoxShown(false);
+        form.setSuccessBoxShown(false);
     if (options.listen) {
-        for (QPushButton* toggle : {form.listen, form.valuemonitoron}) {
+        for (const char* name : {"listen", "valuemonitoron"}) {
+            auto* toggle = control<QPushButton>(form, name);
             if (!toggle->isChecked())
                 toggle->click();
         }
-        form.PageControl1->setCurrentWidget(form.messagelisttab);
+        control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
     }
     if (options.connect)
-        QTimer::singleShot(0, form.connect, &QPushButton::click);
+        QTimer::singleShot(0, control<QPushButton>(form, "connect"), &QPushButton::click);
 }

@@ -124,6 +124,11 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
+void TForm1::setSuccessBoxShown(bool shown)
+{
+    m_connection->setSuccessBoxShown(shown);
+}
+
 void TForm1::buildPipeline()
 {
     annotations = new AnnotationStore(m_programFolder, this);

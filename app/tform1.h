@@ -69,9 +69,6 @@ public:
     TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    QString programFolder() const { return m_programFolder; }
-    QString dataPath(const QString& relative) const { return m_programFolder + relative; }
-
     // Puts a text into the command line and parses it at once, as every
     // writer of the command line does; throws when the parse fails so the
     // writer stops there.
@@ -79,6 +76,9 @@ public:
 
     // The current entry of a single-selection list: its selected row, or -1.
     static int selectedRow(QAbstractItemView* list);
+
+    // Whether a successful handshake shows its box (--quiet turns it off).
+    void setSuccessBoxShown(bool shown);
 
 public slots:
     void COMPORTSDropDown();
@@ -116,6 +116,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QString programFolder() const { return m_programFolder; }
+    QString dataPath(const QString& relative) const { return m_programFolder + relative; }
+
     void FormCreate();
     void FormResize();
 
@@ -246,8 +249,8 @@ private:
     QString m_openDialogFile;
     QString m_saveDialogFile;
 
-public:
-    // Controls, named as the window names them.
+    // Controls, named as the window names them; from outside they are found
+    // by objectName.
     QLineEdit* idmsg = nullptr;
     QLineEdit* lenbytes = nullptr;
     std::array<QLineEdit*, 8> hexmsg{};
@@ -413,7 +416,6 @@ public:
     AnnotationStore* annotations = nullptr;
     std::unique_ptr<ReceivePipeline> pipeline;
 
-private:
     // The automation tools, each wired to the controls it works on.
     void buildTools();
     RunListPlayer* m_player = nullptr;
