@@ -208,12 +208,7 @@ void TForm1::wireEvents()
         if (!heldByLogin([this] { Button3Click(); }))
             Button3Click();
     }));
-    // The tick wakes the program anyway: lines gathered by the link so far
-    // are handled first, and their changes painted with the tick's.
-    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
-        Serial->takeWaiting();
-        Timer2Timer();
-    }));
+    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
     // The composer: every change of the command line parses it; every real
@@ -572,9 +567,8 @@ void TForm1::Timer2Timer()
     if (m_circlesIndex + 1 == kCircles.size())
         m_circlesIndex = -1;
     m_circlesIndex += 1;
-    // Lines are mostly handled just before the tick (the link reads on its
-    // beat): while they keep coming the tick turns the mark itself rather
-    // than put the port's mark back between two lines.
+    // While lines keep coming the tick turns the mark itself rather than put
+    // the port's mark back between two lines of a slow bus.
     const bool receiving = Serial->isOpen() && m_lineClock.isValid() && m_lineClock.elapsed() < kReceivingMs;
     Label5->setText(receiving ? spinnerGlyph() : portMark);
     setTabCaption(messagelisttab,

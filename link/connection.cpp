@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QThread>
 #include <QTimer>
 
 #include "usererror.h"
@@ -106,10 +105,13 @@ QString Connection::dispatch(const QString& line)
 
 void Connection::answerGreeting()
 {
-    // The adapter needs a moment after its greeting before it listens; the
-    // wait holds up reception on purpose, later lines wait in the buffer.
-    QThread::msleep(100);
-    c.Serial->write(c.COMPORTS1->currentText().toLatin1());
+    // The adapter needs a moment after its greeting before it listens. Later
+    // lines wait in the buffer meanwhile, as they would for a modal box.
+    c.Serial->holdLines();
+    QTimer::singleShot(kGreetingPauseMs, Qt::PreciseTimer, this, [this] {
+        c.Serial->write(c.COMPORTS1->currentText().toLatin1());
+        c.Serial->releaseLines();
+    });
 }
 
 void Connection::reportCanError()

@@ -68,6 +68,7 @@ public slots:
     void onPortLost(const QString& reason);
 
 private:
+    static constexpr int kGreetingPauseMs = 100;
     void answerGreeting();
     void reportCanError();
     void canErrorBoxClosed();
