@@ -1,6 +1,5 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
-#include "glyphlabel.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
@@ -271,7 +270,7 @@ void TForm1::buildConnectionPage(QWidget* page)
     dsc = makeButton(page, "dsc", QStringLiteral("Disconnect"));
     dsc->hide();
     a->place(dsc, {8, 208, 224, 26});
-    Label5 = make<GlyphLabel>(page, "Label5", QStringLiteral("○"));
+    Label5 = make<QLabel>(page, "Label5", QStringLiteral("○"));
     Label5->setFont(uiFont(96));
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label5->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,7 +2,6 @@
 // the tab captions, the greyed filter group, and the menu items the refresh
 // keeps (left alone while it is stopped after Disconnect).
 #include "floodsource.h"
-#include "glyphlabel.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
@@ -33,7 +32,6 @@ private slots:
     void togglesInTheCaptions();
     void menuItemsAcrossDisconnect();
     void marksKeepTheTabsInPlace();
-    void activityMarkDrawnAsPlainLabel();
     void newCaptionReachesTheScreen_data();
     void newCaptionReachesTheScreen();
     void changesReachTheScreen_data();
@@ -410,38 +408,5 @@ void TestIndicators::marksKeepTheTabsInPlace()
             QCoreApplication::processEvents();
             QVERIFY2(rects() == first, qPrintable(tab.prefix + tail));
         }
-    }
-}
-
-void TestIndicators::activityMarkDrawnAsPlainLabel()
-{
-    // The mark keeps a picture per text: after a new text, size or font it
-    // must still show what a plain label with the same settings shows.
-    GlyphLabel glyph;
-    QLabel plain;
-    QFont font = glyph.font();
-    font.setPointSize(96);
-    for (QLabel* label : {static_cast<QLabel*>(&glyph), &plain}) {
-        label->setFont(font);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->resize(83, 128);
-    }
-    const struct
-    {
-        const char* text;
-        QSize size;
-        int pointSize;
-    } steps[] = {{"○", {83, 128}, 96}, {"◐", {83, 128}, 96}, {"○", {83, 128}, 96}, {"❌", {83, 128}, 96},
-                 {"○", {120, 140}, 96}, {"○", {120, 140}, 40}, {"◒", {120, 140}, 40}, {"", {120, 140}, 40}};
-    for (const auto& step : steps) {
-        font.setPointSize(step.pointSize);
-        for (QLabel* label : {static_cast<QLabel*>(&glyph), &plain}) {
-            label->setText(QString::fromUtf8(step.text));
-            label->resize(step.size);
-            label->setFont(font);
-        }
-        const QImage shown = glyph.grab().toImage();
-        QCOMPARE(shown.size(), plain.grab().toImage().size());
-        QVERIFY2(shown == plain.grab().toImage(), step.text);
     }
 }
