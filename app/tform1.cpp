@@ -39,6 +39,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "atomicfile.h"
 
@@ -99,10 +101,10 @@ void TForm1::buildPipeline()
     PipelineHooks pipelineHooks;
     pipelineHooks.spinnerGlyph = [this] { return spinnerGlyph(); };
     pipelineHooks.messageListCaption = [this](const QString& glyph) {
-        setTabCaption(messagelisttab, QStringLiteral("Message List ") + glyph);
+        setTabCaption(messagelisttab, u"Message List ", glyph);
     };
     pipelineHooks.valueMonitorCaption = [this](const QString& glyph) {
-        setTabCaption(valuesmonitortab, QStringLiteral("Values Monitor ") + glyph);
+        setTabCaption(valuesmonitortab, u"Values Monitor ", glyph);
     };
     pipelineHooks.currentGridRow = [this] {
         const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
@@ -347,14 +349,25 @@ QString TForm1::spinnerGlyph() const
 
 QString TForm1::counterText() const
 {
-    QString text = QLatin1String("MSGs: ") + QString::number(prmsgsModel->count()) + QLatin1String(" IDs: ")
-                   + QString::number(idlistModel->count()) + QLatin1String(" Filters: ")
-                   + QString::number(filtersModel->count());
-    if (const int canErrors = m_connection->canErrorCount(); canErrors > 0)
-        text += QLatin1String(" CAN errors: ") + QString::number(canErrors);
+    // Written after every received line: built in one buffer, without the
+    // temporaries of QString::arg.
+    char buffer[96];
+    char* p = buffer;
+    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
+    auto number = [&p](int n) { p = std::to_chars(p, p + 12, n).ptr; };
+    put("MSGs: ");
+    number(prmsgsModel->count());
+    put(" IDs: ");
+    number(idlistModel->count());
+    put(" Filters: ");
+    number(filtersModel->count());
+    if (const int canErrors = m_connection->canErrorCount(); canErrors > 0) {
+        put(" CAN errors: ");
+        number(canErrors);
+    }
     if (!m_statusNotice.isEmpty())
-        return m_statusNotice + QLatin1String("   ") + text;
-    return text;
+        return m_statusNotice + QLatin1String("   ") + QLatin1String(buffer, p - buffer);
+    return QString::fromLatin1(buffer, p - buffer);
 }
 
 void TForm1::showStatusNotice(const QString& text)
@@ -397,13 +410,33 @@ void TForm1::SerialRxData()
     Statusbar->setText(counterText());
 }
 
+int TForm1::tabIndex(QWidget* page) const
+{
+    // The pages never move; the tab widget's own indexOf walks its layout.
+    const auto found = std::find(m_tabPages.begin(), m_tabPages.end(), page);
+    return int(found - m_tabPages.begin());
+}
+
+void TForm1::setTabCaption(QWidget* page, QStringView prefix, const QString& glyph)
+{
+    // Called for every received line: compare before building the text.
+    const QString& cached = m_tabCaptions[tabIndex(page)];
+    if (cached.size() == prefix.size() + glyph.size() && cached.startsWith(prefix) && cached.endsWith(glyph))
+        return;
+    setTabCaption(page, prefix.toString() + glyph);
+}
+
 void TForm1::setTabCaption(QWidget* page, const QString& caption)
 {
-    // Straight to the bar: the tab widget would lay out its pages anew. Only
-    // a real change: the bar lays itself out for every text it is given.
-    const int index = PageControl1->indexOf(page);
-    if (m_tabBar->tabText(index) != caption)
-        m_tabBar->setTabText(index, caption);
+    // Received lines rewrite these captions many times between two ticks;
+    // only a real change is worth the tab bar's relayout.
+    const int index = tabIndex(page);
+    if (m_tabCaptions[index] == caption)
+        return;
+    m_tabCaptions[index] = caption;
+    // Straight to the bar: the tab widget would lay out and repaint the
+    // whole page for every new caption.
+    m_tabBar->setCaption(index, caption);
 }
 
 void TForm1::Timer2Timer()

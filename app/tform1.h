@@ -153,10 +153,8 @@ private:
     // kNoticeMs, so it can be read on a busy bus too.
     void showStatusNotice(const QString& text);
     void setTabCaption(QWidget* page, const QString& caption);
-    void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph)
-    {
-        setTabCaption(page, prefix.toString() + glyph);
-    }
+    void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
+    int tabIndex(QWidget* page) const;
     void showIdName(const QString& id);
     QLineEdit* composerEdit(int field) const;
     // The composer fields' texts as they stand.
@@ -192,7 +190,11 @@ private:
     // a stop of the traffic still shows within about a second.
     static constexpr int kReceivingMs = 1200;
     QElapsedTimer m_lineClock;  // since the last non-empty received line
+    // The pages in tab order, and each tab's caption as last set.
+    static constexpr std::size_t kPages = 7;
+    std::array<QWidget*, kPages> m_tabPages{};
     MarkTabBar* m_tabBar = nullptr;  // PageControl1's
+    std::array<QString, kPages> m_tabCaptions;
     bool m_quietSelection = false;
     static constexpr int kNoticeMs = 10000;
     QString m_statusNotice;

@@ -1,5 +1,7 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
+#include "glyphlabel.h"
+#include "stylepictures.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
@@ -49,7 +51,7 @@ QFont fontOf(const QStringList& families, int pixelSize, bool bold = false)
 }
 
 // For text repainted with every read of a busy bus (the lists following their
-// newest line, the value monitor's rows): frame
+// newest line, the value monitor's rows, the status line's counts): frame
 // lines, identifiers and counts are Latin letters and digits, which need no
 // shaping. Laid out from the font's own advances (a pixel of kerning away
 // from shaped text at most) they paint in about two thirds of the time. Text
@@ -186,6 +188,7 @@ void TForm1::buildComposer()
     // Shows counts and messages that may quote a file or a port: never markup
     // (and no look for markup in every count it is given).
     Statusbar->setTextFormat(Qt::PlainText);
+    Statusbar->setFont(unshaped(Statusbar->font()));
     a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
     // Rewritten for nearly every received line: a label of fixed size does
     // not ask its parent for a new layout with each new text.
@@ -227,6 +230,10 @@ void TForm1::buildPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
     PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
     PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        m_tabPages.at(i) = PageControl1->widget(i);
+        m_tabCaptions[i] = PageControl1->tabText(i);
+    }
     // Pages that paint their own background: a label or a list changing on
     // a page then repaints only itself, not the whole tab frame beneath it.
     for (int i = 0; i < PageControl1->count(); ++i)
@@ -270,7 +277,7 @@ void TForm1::buildConnectionPage(QWidget* page)
     dsc = makeButton(page, "dsc", QStringLiteral("Disconnect"));
     dsc->hide();
     a->place(dsc, {8, 208, 224, 26});
-    Label5 = make<QLabel>(page, "Label5", QStringLiteral("○"));
+    Label5 = make<GlyphLabel>(page, "Label5", QStringLiteral("○"));
     Label5->setFont(uiFont(96));
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label5->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -481,6 +488,8 @@ void TForm1::buildIdsGroup()
 {
     GroupBox1 = make<QGroupBox>(this, "GroupBox1", QStringLiteral("IDs:"));
     m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
+    // Its left edge lies under the tab bar, which repaints with every mark.
+    StylePictures::applyTo(GroupBox1);
     QWidget* g = GroupBox1;
     auto place = [](QWidget* w, QRect r) { w->setGeometry(r); };
 

@@ -2,6 +2,7 @@
 // the tab captions, the greyed filter group, and the menu items the refresh
 // keeps (left alone while it is stopped after Disconnect).
 #include "floodsource.h"
+#include "glyphlabel.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
 #include "linelistview.h"
@@ -9,6 +10,7 @@
 #include "protocol.h"
 #include "receivepipeline.h"
 #include "seriallink.h"
+#include "stylepictures.h"
 #include "windowrig.h"
 
 #include <QAction>
@@ -19,8 +21,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QPaintEvent>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TestIndicators : public QObject
 {
@@ -32,6 +38,8 @@ private slots:
     void togglesInTheCaptions();
     void menuItemsAcrossDisconnect();
     void marksKeepTheTabsInPlace();
+    void activityMarkDrawnAsPlainLabel();
+    void tabsAndGroupBoxDrawnAsTheStyleDraws();
     void newCaptionReachesTheScreen_data();
     void newCaptionReachesTheScreen();
     void changesReachTheScreen_data();
@@ -62,6 +70,29 @@ struct QuietWindow
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form{folder.path(), &dialogs};
+};
+
+// Calls back for each event of one type the object receives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
 };
 
 void select(LineListView* view, int row)
@@ -269,8 +300,8 @@ void TestIndicators::newCaptionReachesTheScreen_data()
 
 void TestIndicators::newCaptionReachesTheScreen()
 {
-    // Whatever a new caption did to the bar, the screen must show the bar as
-    // it is drawn now, and only a longer caption moves tabs.
+    // A new mark repaints its tab alone; whatever the caption did to the
+    // bar, the screen must show the bar as it is drawn now.
     QFETCH(int, width);
     QFETCH(int, current);
     QFETCH(int, tab);
@@ -292,13 +323,44 @@ void TestIndicators::newCaptionReachesTheScreen()
     for (int i = 0; i < bar->count(); ++i)
         before << bar->tabRect(i);
 
-    bar->setTabText(tab, caption);
+    QRegion painted;
+    struct : QObject
+    {
+        QRegion* painted = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } collect;
+    collect.painted = &painted;
+    bar->installEventFilter(&collect);
+    int buttonPaints = 0;
+    std::vector<std::unique_ptr<EventWatch>> buttons;
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        buttons.push_back(std::make_unique<EventWatch>(button, QEvent::Paint, [&] { ++buttonPaints; }));
+
+    bar->setCaption(tab, caption);
     QCOMPARE(bar->tabText(tab), caption);
-    QTRY_VERIFY(shownAsDrawnNow(bar));
+    QTRY_VERIFY(!painted.isEmpty());
+    QTest::qWait(50);
+    // The check draws the bar once more: its paint is not the caption's.
+    bar->removeEventFilter(&collect);
+    buttons.clear();
+    QVERIFY(shownAsDrawnNow(bar));
     bool moved = false;
     for (int i = 0; i < bar->count(); ++i)
         moved |= bar->tabRect(i) != before.at(i);
     QCOMPARE(moved, tabsMove);
+    if (tabsMove) {
+        QCOMPARE(painted, QRegion(bar->rect()));
+    } else {
+        const int m = StylePictures::kTabMargin;
+        QVERIFY2(bar->tabRect(tab).adjusted(-m, -m, m, m).contains(painted.boundingRect()),
+                 "more than the changed tab was repainted");
+        QCOMPARE(buttonPaints, 0);
+    }
 }
 
 void TestIndicators::markTurnsWhileLinesArrive_data()
@@ -408,5 +470,93 @@ void TestIndicators::marksKeepTheTabsInPlace()
             QCoreApplication::processEvents();
             QVERIFY2(rects() == first, qPrintable(tab.prefix + tail));
         }
+    }
+}
+
+void TestIndicators::activityMarkDrawnAsPlainLabel()
+{
+    // The mark keeps a picture per text: after a new text, size or font it
+    // must still show what a plain label with the same settings shows.
+    GlyphLabel glyph;
+    QLabel plain;
+    QFont font = glyph.font();
+    font.setPointSize(96);
+    for (QLabel* label : {static_cast<QLabel*>(&glyph), &plain}) {
+        label->setFont(font);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->resize(83, 128);
+    }
+    const struct
+    {
+        const char* text;
+        QSize size;
+        int pointSize;
+    } steps[] = {{"○", {83, 128}, 96}, {"◐", {83, 128}, 96}, {"○", {83, 128}, 96}, {"❌", {83, 128}, 96},
+                 {"○", {120, 140}, 96}, {"○", {120, 140}, 40}, {"◒", {120, 140}, 40}, {"", {120, 140}, 40}};
+    for (const auto& step : steps) {
+        font.setPointSize(step.pointSize);
+        for (QLabel* label : {static_cast<QLabel*>(&glyph), &plain}) {
+            label->setText(QString::fromUtf8(step.text));
+            label->resize(step.size);
+            label->setFont(font);
+        }
+        const QImage shown = glyph.grab().toImage();
+        QCOMPARE(shown.size(), plain.grab().toImage().size());
+        QVERIFY2(shown == plain.grab().toImage(), step.text);
+    }
+}
+
+void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
+{
+    // Tabs, the bar's scroll buttons and the group box are drawn from kept
+    // pictures, and the marked tabs' bar keeps its tabs' options and size
+    // hints: after each new caption, current tab, width or state they must
+    // look as a plain bar drawn by the style.
+    MarkTabBar pictured;
+    QTabBar drawn;
+    QGroupBox picturedBox(QStringLiteral("IDs:"));
+    QGroupBox drawnBox(QStringLiteral("IDs:"));
+    StylePictures::applyTo(&picturedBox);
+    for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
+        for (const char* caption : {"Connection ○", "Message List", "Values Monitor", "Run List"})
+            bar->addTab(QString::fromUtf8(caption));
+    }
+    const struct
+    {
+        const char* what;
+        int tab;
+        const char* caption;
+        int current;
+        bool enabled;
+        int width;
+    } steps[] = {
+        {"start", 1, "Message List", 0, true, 500},
+        {"mark", 1, "Message List ◐", 0, true, 500},
+        {"next mark", 1, "Message List ◓", 0, true, 500},
+        {"mark back", 1, "Message List ◐", 0, true, 500},
+        {"other current", 2, "Values Monitor ◑", 2, true, 500},
+        {"first again", 0, "Connection ❌", 0, true, 500},
+        {"too narrow, scrolled to the last tab", 3, "Run List", 3, true, 260},
+        {"scrolled back", 0, "Connection ○", 0, true, 260},
+        {"wide again", 1, "Message List ◓", 1, true, 500},
+        {"disabled", 3, "Run List", 0, false, 500},
+    };
+    for (const auto& step : steps) {
+        for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
+            bar->resize(step.width, 26);
+            bar->setTabText(step.tab, QString::fromUtf8(step.caption));
+            bar->setCurrentIndex(step.current);
+            bar->setEnabled(step.enabled);
+        }
+        for (QGroupBox* box : {&picturedBox, &drawnBox}) {
+            box->resize(200, 120);
+            box->setEnabled(step.enabled);
+        }
+        QCOMPARE(pictured.tabRect(step.tab), drawn.tabRect(step.tab));
+        const int worst = worstChannelDifference(pictured.grab().toImage(), drawn.grab().toImage());
+        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("tabs, %1: off by %2").arg(step.what).arg(worst)));
+        const int worstBox = worstChannelDifference(picturedBox.grab().toImage(), drawnBox.grab().toImage());
+        QVERIFY2(worstBox >= 0 && worstBox <= 2,
+                 qPrintable(QStringLiteral("group box, %1: off by %2").arg(step.what).arg(worstBox)));
     }
 }
