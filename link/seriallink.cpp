@@ -12,6 +12,8 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("Serial"));
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    m_gatherTimer.setSingleShot(true);
+    connect(&m_gatherTimer, &QTimer::timeout, this, &SerialLink::endGather);
 }
 
 void SerialLink::open()
@@ -26,6 +28,9 @@ void SerialLink::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_lines.clear();
     m_held = false;
+    m_gatherTimer.stop();
+    m_gathering = false;
+    m_port.setReadBufferSize(0);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString reason = m_port.errorString();
         m_port.clearError();
@@ -39,6 +44,8 @@ void SerialLink::close()
         m_port.close();
     m_lines.clear();
     m_held = false;
+    m_gatherTimer.stop();
+    m_gathering = false;
 }
 
 void SerialLink::write(const QByteArray& bytes)
@@ -50,10 +57,29 @@ void SerialLink::write(const QByteArray& bytes)
 
 void SerialLink::onReadyRead()
 {
+    if (m_gathering)
+        return;
     // New bytes make a run even without a line end: it reads nothing and
     // refreshes the counters.
     appendReceived(m_port.readAll());
     queueRun();
+    // A port whose read buffer is full reads no more and stays quiet; the
+    // bytes wait in the system's buffer until the gather ends.
+    const bool busy = m_sinceRead.isValid() && m_sinceRead.elapsed() < kGatherMs;
+    m_sinceRead.start();
+    if (busy) {
+        m_gathering = true;
+        m_port.setReadBufferSize(1);
+        m_gatherTimer.start(kGatherMs);
+    }
+}
+
+void SerialLink::endGather()
+{
+    m_gathering = false;
+    m_port.setReadBufferSize(0);
+    if (m_port.isOpen())
+        onReadyRead();
 }
 
 qsizetype SerialLink::releaseLines()

@@ -2,8 +2,10 @@
 
 #include "linesplitter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
+#include <QTimer>
 
 // The serial line to the adapter: 38400 8N1, no flow control, CR LF lines in,
 // unterminated texts out.
@@ -19,6 +21,10 @@ public:
     // Lines handled in one pass of the event loop at most this long, so that
     // a flooded line still leaves room for timers, input and painting.
     static constexpr int kBatchBudgetMs = 4;
+    // While reads come closer together than this, the port keeps what
+    // arrives until this long after the last read: a busy bus is then read
+    // in a few gulps a second, not one wake-up per line.
+    static constexpr int kGatherMs = 50;
 
     explicit SerialLink(QObject* parent = nullptr);
 
@@ -68,6 +74,7 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void queueRun();
     void run();
+    void endGather();
 
     QSerialPort m_port;
     QString m_portName = QStringLiteral("COM16");
@@ -76,4 +83,7 @@ private:
     bool m_held = false;
     bool m_inRun = false;
     qint64 m_linesRead = 0;
+    QElapsedTimer m_sinceRead;
+    QTimer m_gatherTimer;
+    bool m_gathering = false;
 };
