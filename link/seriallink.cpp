@@ -61,12 +61,15 @@ void SerialLink::onReadyRead()
         return;
     // New bytes make a run even without a line end: it reads nothing and
     // refreshes the counters.
-    appendReceived(m_port.readAll());
+    const QByteArray bytes = m_port.readAll();
+    appendReceived(bytes);
     queueRun();
     // A port whose read buffer is full reads no more and stays quiet; the
     // bytes wait in the system's buffer until the gather ends.
-    const bool busy = m_sinceRead.isValid() && m_sinceRead.elapsed() < kGatherMs;
-    m_sinceRead.start();
+    const qint64 sinceMs = m_sinceRead.isValid() ? m_sinceRead.restart() : -1;
+    if (sinceMs < 0)
+        m_sinceRead.start();
+    const bool busy = sinceMs >= 0 && sinceMs < kGatherMs && bytes.size() * kGatherMs < kGatherBytes * qMax<qint64>(sinceMs, 1);
     if (busy) {
         m_gathering = true;
         m_port.setReadBufferSize(1);

@@ -25,6 +25,9 @@ public:
     // arrives until this long after the last read: a busy bus is then read
     // in a few gulps a second, not one wake-up per line.
     static constexpr int kGatherMs = 50;
+    // What the system keeps of a terminal's input is 4 KiB: a line that
+    // would bring more than this in kGatherMs is read as it comes.
+    static constexpr qint64 kGatherBytes = 3072;
 
     explicit SerialLink(QObject* parent = nullptr);
 
