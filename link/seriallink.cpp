@@ -64,25 +64,50 @@ void SerialLink::onReadyRead()
     const QByteArray bytes = m_port.readAll();
     appendReceived(bytes);
     queueRun();
-    // A port whose read buffer is full reads no more and stays quiet; the
-    // bytes wait in the system's buffer until the gather ends.
-    const qint64 sinceMs = m_sinceRead.isValid() ? m_sinceRead.restart() : -1;
-    if (sinceMs < 0)
-        m_sinceRead.start();
-    const bool busy = sinceMs >= 0 && sinceMs < kGatherMs && bytes.size() * kGatherMs < kGatherBytes * qMax<qint64>(sinceMs, 1);
-    if (busy) {
-        m_gathering = true;
-        m_port.setReadBufferSize(1);
-        m_gatherTimer.start(kGatherMs);
+    gatherNext(bytes.size());
+}
+
+void SerialLink::gatherNext(qsizetype bytes)
+{
+    // The rate is taken over the reads since the last gather began, so that
+    // the reads after a gather, which bring what it held, count with it.
+    const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kGatherMs;
+    m_sinceRead.start();
+    if (quiet || !m_window.isValid()) {
+        m_window.start();
+        m_windowBytes = bytes;
+        return;
     }
+    m_windowBytes += bytes;
+    const qint64 windowMs = m_window.elapsed();
+    if (windowMs < kShortestGatherMs || m_windowBytes == 0)
+        return;
+    // Short enough that the system's buffer does not fill at this rate; a
+    // port whose read buffer is full reads no more and stays quiet, the
+    // bytes wait in the system's buffer until the gather ends.
+    const qint64 gatherMs = qMin<qint64>(kGatherMs, kGatherBytes * windowMs / m_windowBytes);
+    if (gatherMs < kShortestGatherMs)
+        return;
+    m_gathering = true;
+    m_port.setReadBufferSize(1);
+    m_gatherTimer.start(int(gatherMs));
+    m_window.start();
+    m_windowBytes = 0;
 }
 
 void SerialLink::endGather()
 {
+    // What Qt holds now; what the system holds comes with the next
+    // notification, which measures the rate.
     m_gathering = false;
     m_port.setReadBufferSize(0);
-    if (m_port.isOpen())
-        onReadyRead();
+    if (!m_port.isOpen())
+        return;
+    m_sinceRead.start();
+    const QByteArray bytes = m_port.readAll();
+    m_windowBytes += bytes.size();
+    appendReceived(bytes);
+    queueRun();
 }
 
 qsizetype SerialLink::releaseLines()

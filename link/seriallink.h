@@ -25,9 +25,10 @@ public:
     // arrives until this long after the last read: a busy bus is then read
     // in a few gulps a second, not one wake-up per line.
     static constexpr int kGatherMs = 50;
-    // What the system keeps of a terminal's input is 4 KiB: a line that
-    // would bring more than this in kGatherMs is read as it comes.
+    // What the system keeps of a terminal's input is 4 KiB: a faster line
+    // gathers for a shorter time, a flood not at all.
     static constexpr qint64 kGatherBytes = 3072;
+    static constexpr qint64 kShortestGatherMs = 2;
 
     explicit SerialLink(QObject* parent = nullptr);
 
@@ -77,6 +78,7 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void queueRun();
     void run();
+    void gatherNext(qsizetype bytes);
     void endGather();
 
     QSerialPort m_port;
@@ -87,6 +89,8 @@ private:
     bool m_inRun = false;
     qint64 m_linesRead = 0;
     QElapsedTimer m_sinceRead;
+    QElapsedTimer m_window;
+    qint64 m_windowBytes = 0;
     QTimer m_gatherTimer;
     bool m_gathering = false;
 };
