@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -43,7 +42,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string_view>
 
 #include "atomicfile.h"
@@ -51,41 +49,6 @@
 namespace {
 const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
 }
-
-// Tells the window of the user's input anywhere in the program.
-class TForm1::InputWatch : public QObject
-{
-public:
-    explicit InputWatch(TForm1* form) : QObject(form), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (!event->spontaneous())
-            return false;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::InputMethod:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            m_form->noteInput();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    TForm1* m_form;
-};
 
 TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_programFolder(programFolder), m_dialogs(dialogs), m_guard(dialogs, this)
@@ -245,12 +208,7 @@ void TForm1::wireEvents()
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
     QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
-    // The tick wakes the program anyway: lines gathered by the link so far
-    // are handled first, and their changes painted with the tick's.
-    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
-        Serial->takeWaiting();
-        Timer2Timer();
-    }));
+    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
     // The composer: every change of the command line parses it; every real
@@ -324,9 +282,6 @@ void TForm1::wireEvents()
     prmsgs->installEventFilter(this);
     Memo1->installEventFilter(this);
 
-    // Repaints for new lines may wait; the user's input is shown at once.
-    m_inputWatch = new InputWatch(this);
-    QCoreApplication::instance()->installEventFilter(m_inputWatch);
 }
 
 void TForm1::FormCreate()
@@ -378,84 +333,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             return true;  // left unaccepted, so the menu's shortcut fires
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::noteInput()
-{
-    m_inputClock.start();
-    // A held repaint is done once the input is handled (the request comes
-    // after it), not with the next lines.
-    if (m_paintTimer && m_paintTimer->isActive())
-        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-}
-
-bool TForm1::event(QEvent* event)
-{
-    if (event->type() == QEvent::UpdateRequest && m_paintTimer) {
-        // The changed regions stay marked until the deferred repaint.
-        if (const int wait = paintWaitMs(); wait > 0) {
-            // Done by the first wake-up that finds it due, or at most one
-            // more interval later.
-            if (!m_paintTimer->isActive())
-                m_paintTimer->start(wait + (m_linesSinceRepaint ? kLinesPaintIntervalMs : kPaintIntervalMs));
-            return true;
-        }
-        beginRepaint();
-    }
-    return QWidget::event(event);
-}
-
-void TForm1::paintDeferred()
-{
-    beginRepaint();
-    QEvent request(QEvent::UpdateRequest);
-    QWidget::event(&request);
-}
-
-double TForm1::paintCredit() const
-{
-    if (!m_paintClock.isValid())
-        return kPaintBurst;
-    return std::min(kPaintBurst, m_paintCredit + double(m_paintClock.elapsed()) / kPaintIntervalMs);
-}
-
-int TForm1::paintWaitMs() const
-{
-    // What follows input (focus, hover, a press let go) is part of it.
-    if (m_inputClock.isValid() && m_inputClock.elapsed() < kInputPaintMs)
-        return 0;
-    const double credit = paintCredit();
-    int wait = credit >= 1 ? 0 : int(std::ceil((1 - credit) * kPaintIntervalMs));
-    if (m_linesSinceRepaint && m_linesPaintClock.isValid())
-        wait = std::max(wait, int(kLinesPaintIntervalMs - m_linesPaintClock.elapsed()));
-    return std::max(wait, 0);
-}
-
-void TForm1::beginRepaint()
-{
-    // Input's repaints are not held: they spend credit there is not, but
-    // leave none owed.
-    m_paintCredit = std::max(0.0, paintCredit() - 1);
-    m_paintTimer->stop();
-    m_paintClock.start();
-    if (m_linesSinceRepaint)
-        m_linesPaintClock.start();
-    m_linesSinceRepaint = false;
-    // Without this a list's bars would change just after the repaint and ask
-    // for one of their own: the list applies its new range now, and what
-    // the scroll area has queued in response (showing, hiding and placing
-    // the bars, and the new range of a narrower or wider rows' area) is
-    // delivered now too. A list not shown, or that set no range since the
-    // last repaint, has nothing queued in response.
-    for (LineListView* list : {prmsgs, idlist, idlistfilter, filters}) {
-        if (!list->isVisible() || !list->takeRangeChanges())
-            continue;
-        for (int pass = 0; pass < 3; ++pass) {
-            list->flushPending();
-            QCoreApplication::sendPostedEvents(list, 0);
-        }
-        list->takeRangeChanges();  // answered just now
-    }
 }
 
 void TForm1::FormResize()
@@ -511,7 +388,6 @@ void TForm1::SerialRxData()
         m_lineClock.invalidate();
     // 5: activity mark.
     if (!MSG.isEmpty()) {
-        m_linesSinceRepaint = true;
         m_lineClock.start();
         Label5->setText(spinnerGlyph());
     }
@@ -570,9 +446,8 @@ void TForm1::Timer2Timer()
     if (m_circlesIndex + 1 == kCircles.size())
         m_circlesIndex = -1;
     m_circlesIndex += 1;
-    // Lines are mostly handled just before the tick (the link reads on its
-    // beat): while they keep coming the tick turns the mark itself rather
-    // than put the port's mark back between two lines.
+    // While lines keep coming the tick turns the mark itself rather than put
+    // the port's mark back between two lines of a slow bus.
     const bool receiving = Serial->isOpen() && m_lineClock.isValid() && m_lineClock.elapsed() < kReceivingMs;
     Label5->setText(receiving ? spinnerGlyph() : portMark);
     setTabCaption(messagelisttab,

@@ -55,12 +55,6 @@ class TForm1 : public QWidget, private ToolPort
 public:
     static constexpr int kDesignWidth = 988;
     static constexpr int kDesignHeight = 730;
-    // The spacing of the window's repaints (see m_paintClock), and the
-    // longer one of those that show new received lines: a little under the
-    // indicator tick, which finds them due, so that a busy bus is painted
-    // with the tick (five times a second), not between ticks as well.
-    static constexpr int kPaintIntervalMs = 40;
-    static constexpr int kLinesPaintIntervalMs = 180;
     // The most characters `newcommand` holds (the line edit's own default).
     static constexpr int kCommandChars = 32767;
 
@@ -113,7 +107,6 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     QString programFolder() const { return m_programFolder; }
@@ -215,34 +208,6 @@ private:
     MarkTabBar* m_tabBar = nullptr;  // PageControl1's
     std::array<QString, kPages> m_tabCaptions;
     bool m_quietSelection = false;
-    // Repaints of the window at most one per kPaintIntervalMs over time, and
-    // at most kPaintBurst in a row: a busy bus changes the lists and labels
-    // for every line; 25 repaints a second keep the window live without
-    // painting what nobody can see. A repaint of its own (a blinking cursor)
-    // does not hold off the next read's. A repaint asked for when none is
-    // due waits for the next wake-up of the program once one is, or at
-    // most one more interval. The user's input is shown at once.
-    static constexpr double kPaintBurst = 2;
-    QElapsedTimer m_paintClock;
-    double m_paintCredit = kPaintBurst;  // repaints due as of the last one
-    double paintCredit() const;  // repaints due now
-    // New received lines are shown at most once per kLinesPaintIntervalMs
-    // while they keep coming.
-    QElapsedTimer m_linesPaintClock;  // since the last repaint that showed new lines
-    bool m_linesSinceRepaint = false;
-    // Repaints asked for this soon after the user's input are done at once.
-    static constexpr int kInputPaintMs = 100;
-    QElapsedTimer m_inputClock;  // since the user's last input
-    class InputWatch;
-    InputWatch* m_inputWatch = nullptr;
-    void noteInput();
-    // 0 when a repaint may be done now, else how long it waits.
-    int paintWaitMs() const;
-    QTimer* m_paintTimer = nullptr;
-    void paintDeferred();
-    // Counts the repaint against the spacing and applies the lists'
-    // put-off changes, so that the repaint that follows shows them.
-    void beginRepaint();
     static constexpr int kNoticeMs = 10000;
     QString m_statusNotice;
     QTimer* m_noticeTimer = nullptr;

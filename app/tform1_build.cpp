@@ -30,7 +30,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QAbstractEventDispatcher>
 
 namespace {
 
@@ -642,18 +641,4 @@ void TForm1::buildTimers()
     Timer1 = timer("Timer1", 200);
     sneder = timer("sneder", 200);
     sneder2 = timer("sneder2", 200);
-
-    m_paintTimer = new QTimer(this);
-    m_paintTimer->setSingleShot(true);
-    m_paintTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_paintTimer, &QTimer::timeout, this, [this] { paintDeferred(); });
-    // A deferred repaint is done by the first wake-up of the event loop that
-    // finds it due (the link's next read, the tick, an input event); its own
-    // timer wakes the loop only when none came.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (m_paintTimer->isActive() && paintWaitMs() == 0)
-                paintDeferred();
-        });
-    }
 }

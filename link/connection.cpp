@@ -4,7 +4,6 @@
 #include "protocol.h"
 #include "seriallink.h"
 
-#include <QThread>
 #include <QTimer>
 
 #include "usererror.h"
@@ -70,10 +69,13 @@ QString Connection::dispatch(const QString& line)
 
 void Connection::answerGreeting()
 {
-    // The adapter needs a moment after its greeting before it listens; the
-    // wait holds up reception on purpose, later lines wait in the buffer.
-    QThread::msleep(100);
-    c.Serial->write(m_speedToken.toLatin1());
+    // The adapter needs a moment after its greeting before it listens. Later
+    // lines wait in the buffer meanwhile, as they would for a modal box.
+    c.Serial->holdLines();
+    QTimer::singleShot(kGreetingPauseMs, Qt::PreciseTimer, this, [this] {
+        c.Serial->write(m_speedToken.toLatin1());
+        c.Serial->releaseLines();
+    });
 }
 
 void Connection::reportCanError()

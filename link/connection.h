@@ -63,6 +63,7 @@ signals:
     void settingsWriteFailed(const QString& text);
 
 private:
+    static constexpr int kGreetingPauseMs = 100;
     void answerGreeting();
     void reportCanError();
     void connectionEstablished();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -42,7 +43,7 @@ private slots:
     void windowUsableWhileCanErrorBoxIsOpen();
     void linesOfOneBurstAreHandledOneByOne();
     void linesWaitWhileTheBoxIsOpen();
-    void tickTakesTheWaitingLines();
+    void linesAfterTheGreetingWaitForTheToken();
     void unwritableSettingsDoNotSpoilTheConnection();
     void adapterUnpluggedAndBack();
     void send_data();
@@ -279,32 +280,6 @@ void TestConnection::linesOfOneBurstAreHandledOneByOne()
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 3);
 }
 
-void TestConnection::tickTakesTheWaitingLines()
-{
-    // The indicator tick wakes the program anyway: lines that wait in the
-    // terminal are handled in the same wake-up, before the tick's marks.
-    Rig rig;
-    QVERIFY(rig.openSilently());
-    control<QPushButton>(*rig.form, "listen")->setChecked(true);
-    QTest::qWait(50);
-    const QStringList lines{"0x100 1 0x01", "0x200 2 0x02 0x03", "0x300 1 0x04"};
-    QByteArray burst;
-    for (const QString& line : lines)
-        burst += line.toLatin1() + "\r\n";
-    rig.adapter.sendRaw(burst);
-    // Let the terminal take the bytes without a pass of the event loop.
-    QThread::msleep(50);
-    QCOMPARE(listModel(*rig.form, "prmsgs")->count(), 0);
-    QVERIFY(QMetaObject::invokeMethod(control<QTimer>(*rig.form, "Timer2"), "timeout"));
-    QCOMPARE(listModel(*rig.form, "prmsgs")->lines(), lines);
-    // The tick's own work ran after the lines: the marks are its own, and
-    // with lines just in, the activity mark turns on.
-    QVERIFY2(QStringList({"◐", "◓", "◑", "◒"}).contains(control<QLabel>(*rig.form, "Label5")->text()),
-             qPrintable(control<QLabel>(*rig.form, "Label5")->text()));
-    QCOMPARE(control<QTabWidget>(*rig.form, "PageControl1")->tabText(control<QTabWidget>(*rig.form, "PageControl1")->indexOf(control<QWidget>(*rig.form, "messagelisttab"))),
-             QStringLiteral("Message List ○"));
-}
-
 void TestConnection::linesWaitWhileTheBoxIsOpen()
 {
     Rig rig;
@@ -323,6 +298,32 @@ void TestConnection::linesWaitWhileTheBoxIsOpen()
     // Answered once the box is closed; its echo repeats the success steps.
     QTRY_COMPARE(rig.adapter.speedTokens().size(), 2);
     QTRY_COMPARE(rig.dialogs.messages().size(), 2);
+}
+
+void TestConnection::linesAfterTheGreetingWaitForTheToken()
+{
+    // The speed token goes out 100 ms after the greeting; the lines that came
+    // with the greeting or during the pause are handled only after it, in
+    // order, none lost.
+    Rig rig;
+    QVERIFY(rig.openSilently());
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
+    control<QCheckBox>(*rig.form, "checkaddtofilter")->setChecked(false);
+    const QStringList frames{"0x100 1 0x01", "0x200 2 0x02 0x03", "0x100 1 0x01", "0x300 1 0x04"};
+    qint64 firstHandledAt = -1;
+    QObject::connect(listModel(*rig.form, "prmsgs"), &QAbstractItemModel::rowsInserted, rig.form.get(), [&] {
+        if (firstHandledAt < 0)
+            firstHandledAt = rig.adapter.elapsedMs();
+    });
+    const qint64 greetedAt = rig.adapter.elapsedMs();
+    rig.sendLines(QStringList{"ZELTOR Tool"} + frames.mid(0, 2));
+    QTest::qWait(40);
+    rig.sendLines(frames.mid(2));
+    QTRY_COMPARE(listModel(*rig.form, "prmsgs")->lines(), frames);
+    QTRY_COMPARE(rig.adapter.speedTokens(), QStringList{"CAN_100KBPS"});
+    const qint64 tokenAt = rig.adapter.receivedLog().constFirst().atMs;
+    QVERIFY2(tokenAt - greetedAt >= 100, qPrintable(QString::number(tokenAt - greetedAt)));
+    QVERIFY2(firstHandledAt - greetedAt >= 100, qPrintable(QString::number(firstHandledAt - greetedAt)));
 }
 
 void TestConnection::unwritableSettingsDoNotSpoilTheConnection()

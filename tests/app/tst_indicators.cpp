@@ -18,11 +18,9 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QPaintEvent>
-#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -45,12 +43,6 @@ private slots:
     void changesReachTheScreen_data();
     void changesReachTheScreen();
     void twoChangesAfterAQuietSpellShowAtOnce();
-    void busyBusRepaintedAtTheTickRate_data();
-    void busyBusRepaintedAtTheTickRate();
-    void inputShownAtOnceWhileLinesWait_data();
-    void inputShownAtOnceWhileLinesWait();
-    void batchOfLinesTakesOneRepaint_data();
-    void batchOfLinesTakesOneRepaint();
     void markTurnsWhileLinesArrive_data();
     void markTurnsWhileLinesArrive();
 };
@@ -100,14 +92,6 @@ private:
     QEvent::Type m_type;
     std::function<void()> m_seen;
 };
-
-// A received frame line of its own for each number.
-void receive(TForm1& form, int n)
-{
-    const QByteArray data = QByteArray("\x01\x02\x03\x04\x05\x06\x07") + char(n % 256);
-    control<SerialLink>(form, "Serial")->appendReceived(protocol::frameLine(0x100 + n % 0x600, data) + "\r\n");
-    form.SerialRxData();
-}
 
 void select(QAbstractItemView* view, int row)
 {
@@ -293,130 +277,6 @@ void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
         QCoreApplication::sendPostedEvents();
         QVERIFY2(shownAsDrawnNow(control<QLabel>(form, "Statusbar")), qPrintable(text));
     }
-}
-
-void TestIndicators::busyBusRepaintedAtTheTickRate_data()
-{
-    QTest::addColumn<int>("spacingMs");  // between received lines
-
-    QTest::newRow("a line every 20 ms") << 20;
-    QTest::newRow("a read every 100 ms") << 100;
-}
-
-void TestIndicators::busyBusRepaintedAtTheTickRate()
-{
-    // While lines keep coming the window shows them at most once per
-    // interval, and still shows the last of them when they stop.
-    QFETCH(int, spacingMs);
-    QuietWindow window;
-    TForm1& form = window.form;
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    control<QPushButton>(form, "listen")->setChecked(true);
-    int repaints = 0;
-    // Gone before the screen is compared: a grab paints the label too.
-    auto watch = std::make_unique<EventWatch>(control<QLabel>(form, "Statusbar"), QEvent::Paint, [&] { ++repaints; });
-    QElapsedTimer clock;
-    clock.start();
-    int n = 0;
-    QTimer stream;
-    QObject::connect(&stream, &QTimer::timeout, &form, [&] { receive(form, ++n); });
-    stream.start(spacingMs);
-    QTest::qWait(1200);
-    stream.stop();
-    const qint64 elapsed = clock.elapsed();
-    watch.reset();
-    QVERIFY2(repaints >= 2, qPrintable(QString::number(repaints)));
-    QVERIFY2(repaints <= elapsed / TForm1::kLinesPaintIntervalMs + 1,
-             qPrintable(QStringLiteral("%1 repaints in %2 ms").arg(repaints).arg(elapsed)));
-    QVERIFY2(control<QLabel>(form, "Statusbar")->text().startsWith(QStringLiteral("MSGs: %1 ").arg(n)), qPrintable(control<QLabel>(form, "Statusbar")->text()));
-    QTRY_VERIFY(shownAsDrawnNow(control<QLabel>(form, "Statusbar")));
-}
-
-void TestIndicators::inputShownAtOnceWhileLinesWait_data()
-{
-    QTest::addColumn<bool>("key");  // else a click
-
-    QTest::newRow("key") << true;
-    QTest::newRow("click") << false;
-}
-
-void TestIndicators::inputShownAtOnceWhileLinesWait()
-{
-    // New lines right after a repaint wait for the next one; the user's
-    // input does not wait, and its repaint shows the lines too.
-    QFETCH(bool, key);
-    QuietWindow window;
-    TForm1& form = window.form;
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    control<QPushButton>(form, "listen")->setChecked(true);
-    QLineEdit* field = control<QLineEdit>(form, "idmsg");
-    field->setText(QStringLiteral("123"));
-    receive(form, 1);
-    QTRY_VERIFY(shownAsDrawnNow(control<QLabel>(form, "Statusbar")) && shownAsDrawnNow(field));
-    receive(form, 2);
-    QCoreApplication::sendPostedEvents();
-    if (shownAsDrawnNow(control<QLabel>(form, "Statusbar")))
-        QSKIP("the machine was slower than the wait for the next repaint");
-    if (key) {
-        QTest::keyClick(field, Qt::Key_7);
-        QCOMPARE(field->text(), QStringLiteral("1237"));
-    } else {
-        // To the start of the text: the cursor moves.
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(2, field->height() / 2));
-        QCOMPARE(field->cursorPosition(), 0);
-    }
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(shownAsDrawnNow(field));
-    QVERIFY(shownAsDrawnNow(control<QLabel>(form, "Statusbar")));
-}
-
-void TestIndicators::batchOfLinesTakesOneRepaint_data()
-{
-    QTest::addColumn<bool>("followNewest");
-    QTest::addColumn<bool>("markFirst");
-
-    QTest::newRow("list grows") << false << true;
-    QTest::newRow("list grows and shows its newest line") << true << true;
-    // The list's own put-off work is queued before the window's repaint.
-    QTest::newRow("lines before the mark") << false << false;
-    QTest::newRow("lines before the mark, newest shown") << true << false;
-}
-
-void TestIndicators::batchOfLinesTakesOneRepaint()
-{
-    // A busy bus brings a batch of lines with every read: a list's bars take
-    // their new range and place in the repaint that shows the lines, not in
-    // one more repaint (and wake-up) of their own just after it.
-    QFETCH(bool, followNewest);
-    QFETCH(bool, markFirst);
-    QuietWindow window;
-    TForm1& form = window.form;
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto mark = [&] {
-        control<QLabel>(form, "Label5")->setText(control<QLabel>(form, "Label5")->text() == QStringLiteral("◐") ? QStringLiteral("◓") : QStringLiteral("◐"));
-    };
-    auto add = [&](int count) {
-        // As a received line does: the activity mark first, then the lists.
-        if (markFirst)
-            mark();
-        for (int i = 0; i < count; ++i)
-            listModel(form, "filters")->append(A + QString::number(listModel(form, "filters")->count()));
-        if (followNewest)
-            control<QAbstractItemView>(form, "filters")->scrollToBottom();
-        if (!markFirst)
-            mark();
-    };
-    add(60);
-    QTest::qWait(200);
-    QScrollBar* bar = control<QAbstractItemView>(form, "filters")->verticalScrollBar();
-    QVERIFY(bar->isVisible());
-
-    int repaints = 0;
-    EventWatch watch(bar, QEvent::Paint, [&] { ++repaints; });
-    add(40);
-    QTest::qWait(300);
-    QCOMPARE(repaints, 1);
-    QVERIFY(shownAsDrawnNow(control<QAbstractItemView>(form, "filters")));
 }
 
 void TestIndicators::newCaptionReachesTheScreen_data()
