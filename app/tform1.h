@@ -171,14 +171,14 @@ private:
     {
         LineListView* view = nullptr;
         LineListModel* model = nullptr;
-        QString fileFilter;  // of the open and save dialogs
+        QString fileFilter = {};  // of the open and save dialogs
         QAction* load = nullptr;
         QAction* save = nullptr;
-        QList<QObject*> deleteCurrent;  // menu items and buttons
-        QList<QObject*> clear;
+        QList<QObject*> deleteCurrent = {};  // menu items and buttons
+        QList<QObject*> clear = {};
         QAction* sort = nullptr;  // its mark is the sorted mode
         // Menu items that stand for a check box: a click turns the box over.
-        QList<std::pair<QAction*, QCheckBox*>> mirrors;
+        QList<std::pair<QAction*, QCheckBox*>> mirrors = {};
     };
     void bindList(const ListCommands& list);
     void bindListCommands();
