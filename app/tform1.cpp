@@ -62,7 +62,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     idlistModel = new LineListModel(this);
     idlistfilterModel = new LineListModel(this);
     filtersModel = new LineListModel(this);
-    prmsgsModel = new LineListModel(this);
+    prmsgsModel = new LineListModel(LineListModel::LookUp::None, this);
     gridModel = new GridModel(this);
     Serial = new SerialLink(this);
     Serial->setObjectName(QStringLiteral("Serial"));

@@ -4,7 +4,7 @@
 // ns/line at N entries is the mean over the lines that take a list from N/2
 // to N entries (a whole growth step of the index), repeated for small N,
 // best of three runs.
-// Memory is the heap growth for 1,000,000 lines of 47 characters.
+// Memory is the heap growth for 1,000,000 lines of 47 characters, beyond the text.
 
 #include "linelistmodel.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int LineLength = 47;
 constexpr int MaxLines = 1000000;
-const int Sizes[] = {1000, 100000, 1000000};
+const int Sizes[] = {10000, 100000, 1000000};
 
 // "0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08": every line different,
 // data bytes scattered (so sorted inserts land all over the list).
@@ -137,27 +137,21 @@ void printRow(const char* what, const double (&ns)[3])
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QByteArray lines = makeLines(MaxLines, 0);
     const QByteArray otherLines = makeLines(MaxLines, 12345);
 
     // --- memory ------------------------------------------------------------
     std::printf("Memory for %d lines of %d characters, beyond the text (bytes per entry):\n", MaxLines, LineLength);
-    {
+    for (const auto lookUp : {LineListModel::LookUp::None, LineListModel::LookUp::Indexed}) {
         const long long heap0 = heapBytes(), rss0 = rssBytes();
-        auto* model = new LineListModel;
+        auto* model = new LineListModel(lookUp);
         for (int i = 0; i < MaxLines; ++i)
             model->append(lineAt(lines, i));
         const long long heap = heapBytes() - heap0, rss = rssBytes() - rss0;
-        // Large lists map their text chunks directly (huge pages): malloc does
-        // not see those, the resident size and the model's own count do.
-        std::printf("  LineListModel, VmRSS growth                   %7.1f\n", double(rss) / MaxLines - LineLength);
-        std::printf("  LineListModel, its own count of allocations   %7.1f\n",
-                    double(model->allocatedBytes()) / MaxLines - LineLength);
-        std::printf("  LineListModel, malloc part only (mallinfo2)   %7.1f (index, locations, first 4 MiB of text)\n",
-                    double(heap) / MaxLines);
-        model->setSorted(true);
-        std::printf("  same, sorted mode, own count                  %7.1f\n",
-                    double(model->allocatedBytes()) / MaxLines - LineLength);
+        const char* what = lookUp == LineListModel::LookUp::None ? "message list (no look-up)" : "looked-up list (folded index)";
+        std::printf("  %-30s heap %7.1f, VmRSS %7.1f\n", what, double(heap) / MaxLines - LineLength,
+                    double(rss) / MaxLines - LineLength);
         delete model;
     }
     {
@@ -186,7 +180,7 @@ int main(int argc, char** argv)
     }
 
     // --- time --------------------------------------------------------------
-    std::printf("\nns per line at N entries            N = %8d %8d %8d   1M/1k\n", Sizes[0], Sizes[1], Sizes[2]);
+    std::printf("\nns per line at N entries            N = %8d %8d %8d   1M/10k\n", Sizes[0], Sizes[1], Sizes[2]);
 
     double ns[3];
     for (int k = 0; k < 3; ++k)
@@ -229,7 +223,10 @@ int main(int argc, char** argv)
     }
     printRow("receive path, ~60 distinct lines repeated", ns);
 
-    for (int k = 0; k < 3; ++k)
+    // A sorted insert moves the rows after it: a million-entry sorted list
+    // is not timed.
+    ns[2] = 0;
+    for (int k = 0; k < 2; ++k)
         ns[k] = growthWindow(Sizes[k],
                              [] {
                                  auto m = std::make_unique<LineListModel>();

@@ -1,41 +1,48 @@
 #pragma once
 
-#include "linestore.h"
-
 #include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
 #include <QLatin1StringView>
+#include <QList>
 #include <QStringList>
 
-// The text lines behind one list box: rows in display order, an optional
-// sorted mode (case-insensitive order, later rows go to their sorted place),
-// and a hash index of the case-folded texts so that "is this text an entry?"
-// costs the same however long the list grows. Storage is compact (LineStore),
-// because the message and filter lists reach millions of lines.
+// The text lines behind one list box: rows in display order and an optional
+// sorted mode (case-insensitive order, later rows go to their sorted place).
+// A list that is looked up keeps a hash of its case-folded texts, so that
+// "is this text an entry?" and "which row first?" cost the same however long
+// the list grows; the message list is never looked up and keeps none
+// (LookUp::None).
+//
+// A text is kept as its Latin-1 bytes (received lines are 8-bit text), or as
+// UTF-16 when a character does not fit a byte (lists read from a file with a
+// byte-order mark).
 //
 // Qt::DisplayRole gives what a row shows of a text (shownPrefix(), bounded
 // however long the text is); Qt::EditRole and text() give it whole.
 //
 // Texts compare as QString::compare(a, b, Qt::CaseInsensitive) does. The
 // QLatin1StringView overloads take received bytes as they are (one byte per
-// character) and give the same results as the QString ones for the same
-// characters; they spare the receive path a conversion per line.
+// character) and give the same results as the QString ones.
 class LineListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    explicit LineListModel(QObject* parent = nullptr);
+    enum class LookUp { Indexed, None };
+    explicit LineListModel(QObject* parent = nullptr) : LineListModel(LookUp::Indexed, parent) {}
+    explicit LineListModel(LookUp lookUp, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    int count() const { return m_store.count(); }
+    int count() const { return int(m_rows.size()); }
     // An empty string for a row out of range.
     QString text(int row) const;
     // Its first maxChars characters (all of it when shorter): a caller that
     // keeps only so much need not convert a long text whole.
     QString text(int row, qsizetype maxChars) const;
-    // Every text in display order (built on demand: costly for huge lists).
-    QStringList lines() const { return m_store.lines(); }
+    // Every text in display order.
+    QStringList lines() const;
 
     // Appends at the end, or at the sorted place (after equal texts) while
     // sorted mode is on. Returns the row the text went to.
@@ -58,12 +65,40 @@ public:
     // Off: keeps the present order; later rows go to the end.
     void setSorted(bool on);
 
-    // Bytes the rows occupy (for measurements).
-    std::size_t allocatedBytes() const { return m_store.allocatedBytes(); }
-
 private:
-    int insertText(LineStore::Text text);
+    struct Entry
+    {
+        QByteArray bytes; // Latin-1, or UTF-16 units when wide
+        bool wide = false;
+    };
+    // A borrowed text, in either form.
+    struct Chars
+    {
+        const char* data;
+        qsizetype size;
+        bool wide;
+    };
+    static Chars charsOf(const Entry& entry) { return {entry.bytes.constData(), entry.bytes.size() / (entry.wide ? 2 : 1), entry.wide}; }
+    static Chars charsOf(const QString& text) { return {reinterpret_cast<const char*>(text.utf16()), text.size(), true}; }
+    static Chars charsOf(QLatin1StringView text) { return {text.data(), text.size(), false}; }
+    static Entry entryOf(const QString& text);
+    int insert(Entry entry);
+    int find(Chars text) const;
+    void tally(const Entry& entry, int row, int delta);
+    void rebuildIndex();
+    void findFirsts() const;
 
-    LineStore m_store;
+    struct Folded
+    {
+        int count = 0;    // rows holding the text
+        mutable int first = -1; // the first of them, while m_firstsValid
+    };
+
+    QList<Entry> m_rows;
+    QHash<QString, Folded> m_folded; // by case-folded text
+    // Rows moved (a removal or an insertion before the end): the first rows
+    // are worked out again at the next look-up.
+    mutable bool m_firstsValid = true;
+    bool m_indexed;
     bool m_sorted = false;
 };
