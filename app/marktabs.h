@@ -24,14 +24,13 @@ class MarkTabBar : public QTabBar
 {
 public:
     explicit MarkTabBar(QWidget* parent = nullptr)
-        : QTabBar(parent), m_scrollButtons(findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        : QTabBar(parent)
     {
-        // The captions' marks change several times a second: the tabs, and
-        // the scroll buttons repainted with them, are drawn from pictures
-        // of the style's drawing.
+        // The captions' marks change several times a second: the tabs are
+        // drawn from pictures of the style's drawing.
         StylePictures::applyTo(this);
-        for (QWidget* button : m_scrollButtons)
-            StylePictures::applyTo(button);
+        // The tab widget below scrolls the bar with arrows of its own.
+        setUsesScrollButtons(false);
     }
 
     // Only these tabs ever show a mark; the others keep their plain width.
@@ -42,9 +41,7 @@ public:
     }
 
     // A new caption for a tab. When no tab moves, only that tab is repainted:
-    // the base repaints the whole bar, and its relayout turns the scroll
-    // buttons off and on again, which repaints them and the bar beneath
-    // them, several times a second on a busy bus.
+    // the base repaints the whole bar, several times a second on a busy bus.
     void setCaption(int index, const QString& caption)
     {
         if (!isVisible() || !updatesEnabled() || index < 0 || index >= count()) {
@@ -54,17 +51,11 @@ public:
         const Placement before = placement();
         // The attribute alone, not setUpdatesEnabled(): enabling updates
         // again would repaint the whole widget.
-        for (QWidget* w : m_scrollButtons)
-            w->setAttribute(Qt::WA_UpdatesDisabled, true);
         setAttribute(Qt::WA_UpdatesDisabled, true);
         setTabText(index, caption);
         setAttribute(Qt::WA_UpdatesDisabled, false);
-        for (QWidget* w : m_scrollButtons)
-            w->setAttribute(Qt::WA_UpdatesDisabled, false);
         if (placement() != before) {
             update();
-            for (QWidget* w : m_scrollButtons)
-                w->update();
             return;
         }
         const int m = StylePictures::kTabMargin;  // a tab's picture reaches past its rectangle
@@ -217,21 +208,12 @@ private:
 
     // Where the tabs and the scroll buttons are, and whether each button is
     // shown and enabled.
-    struct Placement
-    {
-        QList<QRect> rects;
-        QList<bool> states;
-        friend bool operator==(const Placement&, const Placement&) = default;
-    };
+    using Placement = QList<QRect>;
     Placement placement() const
     {
         Placement now;
         for (int i = 0; i < count(); ++i)
-            now.rects << tabRect(i);
-        for (const QWidget* w : m_scrollButtons) {
-            now.rects << w->geometry();
-            now.states << w->isVisible() << w->isEnabled();
-        }
+            now << tabRect(i);
         return now;
     }
 
@@ -249,8 +231,6 @@ private:
     mutable QHash<Look, QStyleOptionTab> m_options;
     mutable bool m_measuringMinimum = false;
     QSet<int> m_marked;
-    // The base makes them with the bar and keeps them for its life.
-    const QList<QToolButton*> m_scrollButtons;
 };
 
 // The tab widget of the marked tabs. When its tabs do not fit, the bar keeps

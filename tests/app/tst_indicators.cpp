@@ -19,7 +19,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QPaintEvent>
 
 #include <functional>
@@ -68,29 +67,6 @@ struct QuietWindow
     TestProgramFolder folder;
     ScriptedDialogs dialogs;
     TForm1 form{folder.path(), &dialogs};
-};
-
-// Calls back for each event of one type the object receives.
-class EventWatch : public QObject
-{
-public:
-    EventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
-        : m_type(type), m_seen(std::move(seen))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == m_type)
-            m_seen();
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    std::function<void()> m_seen;
 };
 
 void select(QAbstractItemView* view, int row)
@@ -335,18 +311,12 @@ void TestIndicators::newCaptionReachesTheScreen()
     } collect;
     collect.painted = &painted;
     bar->installEventFilter(&collect);
-    int buttonPaints = 0;
-    std::vector<std::unique_ptr<EventWatch>> buttons;
-    for (QToolButton* button : bar->findChildren<QToolButton*>())
-        buttons.push_back(std::make_unique<EventWatch>(button, QEvent::Paint, [&] { ++buttonPaints; }));
-
     bar->setCaption(tab, caption);
     QCOMPARE(bar->tabText(tab), caption);
     QTRY_VERIFY(!painted.isEmpty());
     QTest::qWait(50);
     // The check draws the bar once more: its paint is not the caption's.
     bar->removeEventFilter(&collect);
-    buttons.clear();
     QVERIFY(shownAsDrawnNow(bar));
     bool moved = false;
     for (int i = 0; i < bar->count(); ++i)
@@ -358,7 +328,6 @@ void TestIndicators::newCaptionReachesTheScreen()
         const int m = StylePictures::kTabMargin;
         QVERIFY2(bar->tabRect(tab).adjusted(-m, -m, m, m).contains(painted.boundingRect()),
                  "more than the changed tab was repainted");
-        QCOMPARE(buttonPaints, 0);
     }
 }
 
@@ -507,12 +476,13 @@ void TestIndicators::activityMarkDrawnAsPlainLabel()
 
 void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
 {
-    // Tabs, the bar's scroll buttons and the group box are drawn from kept
-    // pictures, and the marked tabs' bar keeps its tabs' options and size
-    // hints: after each new caption, current tab, width or state they must
-    // look as a plain bar drawn by the style.
+    // Tabs and the group box are drawn from kept pictures, and the marked
+    // tabs' bar keeps its tabs' options and size hints: after each new
+    // caption, current tab, width or state they must look as a plain bar
+    // drawn by the style.
     MarkTabBar pictured;
     QTabBar drawn;
+    drawn.setUsesScrollButtons(false);  // as the marked bar, scrolled by its tab widget
     QGroupBox picturedBox(QStringLiteral("IDs:"));
     QGroupBox drawnBox(QStringLiteral("IDs:"));
     StylePictures::applyTo(&picturedBox);
