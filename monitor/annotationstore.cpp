@@ -69,6 +69,10 @@ std::optional<QString> AnnotationStore::read(Kind kind, const QString& key)
     const AnnotationRead got = readAnnotation(folder.path + QLatin1Char('/') + name);
     if (got.refused.isEmpty() && !got.truncated)
         return got.text;
+    // Not opened again for every line of a busy bus: a change in the folder
+    // lists it anew.
+    if (!got.refused.isEmpty())
+        folder.names.remove(name);
     const QString shown = folder.shownName + QLatin1Char('/') + name;
     if (!m_told.contains(shown)) {
         m_told.insert(shown);
