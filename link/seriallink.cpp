@@ -73,7 +73,10 @@ void SerialLink::gatherNext(qsizetype bytes)
     // the reads after a gather, which bring what it held, count with it.
     const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kGatherMs;
     m_sinceRead.start();
-    if (quiet || !m_window.isValid()) {
+    // A read that brings most of what the system keeps means the line runs
+    // at least as fast as we read: gathering would only stall the sender,
+    // and the rate seen through a full buffer is too low to go by.
+    if (quiet || !m_window.isValid() || bytes >= kGatherBytes) {
         m_window.start();
         m_windowBytes = bytes;
         return;

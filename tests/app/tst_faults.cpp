@@ -8,8 +8,10 @@
 #include "seriallink.h"
 #include "windowrig.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 class TestFaults : public QObject
 {
@@ -106,18 +108,32 @@ void TestFaults::everyLineAtEveryPace_data()
 {
     QTest::addColumn<int>("rate");  // frames per second, 0 = as fast as the program reads
     QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("stallMs"); // the event loop kept busy this long every 20 ms
 
     // Slow enough to read each notification at once, fast enough for the
     // port's notifications to be gathered, and a flood.
-    QTest::newRow("50 lines/s") << 50 << 40;
-    QTest::newRow("1,000 lines/s") << 1000 << 1500;
-    QTest::newRow("unpaced") << 0 << 30000;
+    QTest::newRow("50 lines/s") << 50 << 40 << 0;
+    QTest::newRow("1,000 lines/s") << 1000 << 1500 << 0;
+    QTest::newRow("unpaced") << 0 << 30000 << 0;
+    // A loaded machine wakes the program late: a flood still goes through at
+    // the speed the program reads, not at a pace set by its own timers.
+    QTest::newRow("unpaced, the program woken late") << 0 << 30000 << 15;
 }
 
 void TestFaults::everyLineAtEveryPace()
 {
     QFETCH(int, rate);
     QFETCH(int, lines);
+    QFETCH(int, stallMs);
+    QTimer stall;
+    QObject::connect(&stall, &QTimer::timeout, [stallMs] {
+        QElapsedTimer busy;
+        busy.start();
+        while (!busy.hasExpired(stallMs)) {
+        }
+    });
+    if (stallMs > 0)
+        stall.start(20);
     WindowRig rig;
     rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
     rig.adapter.setTrafficStart(VirtualAdapter::TrafficStart::Immediately);
