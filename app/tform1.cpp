@@ -11,6 +11,7 @@
 #include "gridfile.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
+#include "listbox.h"
 #include "marktabs.h"
 #include "pictures.h"
 #include "portlist.h"
@@ -33,7 +34,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include "linelistview.h"
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSlider>
@@ -121,20 +121,27 @@ void TForm1::buildPipeline()
         return current.isValid() ? current.row() + 1 : -1;
     };
     pipelineHooks.showReadingStatus = [this] { readingstatus->show(); };
-    pipelineHooks.scrollToNewest = [this] {
-        QItemSelectionModel* selection = prmsgs->selectionModel();
-        const int count = prmsgsModel->count();
-        if (count == 0) {
-            quietly([&] { selection->clear(); });
-            return;
-        }
-        const QModelIndex last = prmsgsModel->index(count - 1);
-        quietly([&] { selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect); });
-        prmsgs->scrollTo(last);
-    };
+    // Once per run of received lines rather than for each: the view would
+    // scroll and repaint for every line of a batch nobody sees.
+    pipelineHooks.scrollToNewest = [this] { m_followNewest = true; };
     pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
     pipeline = std::make_unique<ReceivePipeline>(models, pipelineHooks);
+}
 
+void TForm1::followNewest()
+{
+    if (!m_followNewest)
+        return;
+    m_followNewest = false;
+    QItemSelectionModel* selection = prmsgs->selectionModel();
+    const int count = prmsgsModel->count();
+    if (count == 0) {
+        quietly([&] { selection->clear(); });
+        return;
+    }
+    const QModelIndex last = prmsgsModel->index(count - 1);
+    quietly([&] { selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect); });
+    prmsgs->scrollTo(last);
 }
 
 void TForm1::buildConnection()
@@ -208,6 +215,7 @@ void TForm1::wireEvents()
                      [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
     QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
+    QObject::connect(Serial, &SerialLink::linesHandled, this, [this] { followNewest(); });
     QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 

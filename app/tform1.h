@@ -36,7 +36,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class LineListView;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -44,6 +43,7 @@ class QPushButton;
 class QSlider;
 class QTabWidget;
 class QTableView;
+class ListBox;
 class QTimer;
 class SerialLink;
 
@@ -148,6 +148,9 @@ private:
     // The composer fields' texts as they stand.
     ComposerTexts composerTexts() const override;
 
+    // Makes the newest message current, selected and in view when a received
+    // line asked for it.
+    void followNewest();
     void quietly(const std::function<void()>& change);
     // The selected entries of the message list in list order, joined by
     // CR LF; empty without a current entry.
@@ -169,7 +172,7 @@ private:
     // for every list, each bound to that list's own items.
     struct ListCommands
     {
-        LineListView* view = nullptr;
+        ListBox* view = nullptr;
         LineListModel* model = nullptr;
         QString fileFilter = {};  // of the open and save dialogs
         QAction* load = nullptr;
@@ -202,6 +205,7 @@ private:
     // a stop of the traffic still shows within about a second.
     static constexpr int kReceivingMs = 1200;
     QElapsedTimer m_lineClock;  // since the last non-empty received line
+    bool m_followNewest = false;  // a received line asked to follow the newest message
     // The pages in tab order, and each tab's caption as last set.
     static constexpr std::size_t kPages = 7;
     std::array<QWidget*, kPages> m_tabPages{};
@@ -254,7 +258,7 @@ private:
 
     // Message list page
     QPushButton* listen = nullptr;
-    LineListView* prmsgs = nullptr;
+    ListBox* prmsgs = nullptr;
 
     // Value monitor page
     QPushButton* valuemonitoron = nullptr;
@@ -310,7 +314,7 @@ private:
 
     // "IDs:" group
     QCheckBox* addids = nullptr;
-    LineListView* idlist = nullptr;
+    ListBox* idlist = nullptr;
     QLineEdit* ManID = nullptr;
     QPushButton* adid = nullptr;
     QPushButton* addid = nullptr;
@@ -319,13 +323,13 @@ private:
     QPushButton* removeall = nullptr;
     QCheckBox* onlystrong = nullptr;
     QCheckBox* strongfilter = nullptr;
-    LineListView* idlistfilter = nullptr;
+    ListBox* idlistfilter = nullptr;
 
     // "Message filters:" group
     QCheckBox* checkaddtofilter = nullptr;
     QCheckBox* filterit = nullptr;
     QLabel* clrfilterlist = nullptr;
-    LineListView* filters = nullptr;
+    ListBox* filters = nullptr;
     QPushButton* removefiltermsg = nullptr;
     QPushButton* addfiltermsg = nullptr;
 

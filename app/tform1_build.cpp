@@ -6,7 +6,7 @@
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
+#include "listbox.h"
 #include "pictures.h"
 #include "protocol.h"
 #include "statusdot.h"
@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include "linelistview.h"
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -85,16 +84,12 @@ void makeNavy(QWidget* w)
     w->setPalette(p);
 }
 
-// The lists grow by many thousands of lines a second: a view whose cost does
-// not depend on the number of rows.
-LineListView* makeList(QWidget* parent, const char* name, LineListModel* model,
-                       QAbstractItemView::SelectionMode mode)
+ListBox* makeList(QWidget* parent, const char* name, LineListModel* model,
+                  QAbstractItemView::SelectionMode mode)
 {
-    auto* view = make<LineListView>(parent, name);
+    auto* view = make<ListBox>(parent, name);
     view->setModel(model);
-    view->setUniformItemSizes(true);
     view->setSelectionMode(mode);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     makeNavy(view);
     return view;

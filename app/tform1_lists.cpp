@@ -3,7 +3,7 @@
 #include "composer.h"
 #include "frameline.h"
 #include "linelistmodel.h"
-#include "linelistview.h"
+#include "listbox.h"
 #include "runlisttext.h"
 #include "tform1.h"
 
@@ -53,7 +53,7 @@ void TForm1::bindCommand(QObject* source, const std::function<void()>& command)
 
 void TForm1::bindList(const ListCommands& list)
 {
-    LineListView* view = list.view;
+    ListBox* view = list.view;
     LineListModel* model = list.model;
     if (list.load)
         bindListFiles(list.load, list.save, list.fileFilter, [model] { return model->lines(); },
@@ -61,8 +61,16 @@ void TForm1::bindList(const ListCommands& list)
     for (QObject* source : list.deleteCurrent)
         bindCommand(source, [this, view, model] {
             const int row = currentRow(view);
-            if (row >= 0)
-                quietly([&] { model->removeAt(row); });
+            if (row < 0)
+                return;
+            quietly([&] {
+                // A single-selection list's current entry is its selected
+                // entry or none: the view would hand both to a neighbour the
+                // user never chose.
+                if (view->selectionMode() == QAbstractItemView::SingleSelection)
+                    view->selectionModel()->clear();
+                model->removeAt(row);
+            });
         });
     for (QObject* source : list.clear)
         bindCommand(source, [this, model] { quietly([&] { model->clear(); }); });

@@ -4,6 +4,7 @@
 #include "gridfile.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
+#include "listbox.h"
 #include "receivepipeline.h"
 #include "tform1.h"
 #include "usererror.h"
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include "linelistview.h"
 #include <QTableView>
 
 namespace {

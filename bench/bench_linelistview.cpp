@@ -1,13 +1,14 @@
 // Prints what a shown message list costs as its model grows to a million rows:
-// LineListView, and QListView with uniform item sizes for comparison (up to
-// 100,000 rows; beyond that it is too slow to wait for).
+// the window's list box (a table view set up as a list), and QListView with
+// uniform item sizes for comparison (up to 100,000 rows; beyond that it is too
+// slow to wait for).
 // Usage: bench_linelistview [--quick]    (--quick stops at 100,000 rows)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 // The model appends one row at a time (one beginInsertRows/endInsertRows
 // each) and events are processed every 1000 rows. "scroll" also makes the
-// new row current and selected and scrolls to it after every append, as the
-// window's "scroll to newest" does.
+// newest row current and selected and scrolls to it before events are
+// processed, as the window's "scroll to newest" does after a run of lines.
 //
 // us/append at N rows: mean over the appends that take the list from
 // N - min(N, 10000) to N rows, the event processing included.
@@ -15,7 +16,7 @@
 // repaint: a synchronous repaint of the whole viewport, mean of 50.
 // scroll+repaint: the scroll bar moved to a random place, then repainted, mean of 50.
 
-#include "linelistview.h"
+#include "listbox.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -106,13 +107,14 @@ std::vector<Figures> run(QAbstractItemView* view, const std::vector<int>& sizes,
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QItemSelectionModel* selection = view->selectionModel();
-    const auto append = [&] {
-        model.append();
+    const auto append = [&] { model.append(); };
+    const auto processEvents = [&] {
         if (scroll) {
             const QModelIndex last = model.index(model.rowCount() - 1);
             selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect);
             view->scrollTo(last);
         }
+        QCoreApplication::processEvents();
     };
 
     std::vector<Figures> out;
@@ -122,13 +124,13 @@ std::vector<Figures> run(QAbstractItemView* view, const std::vector<int>& sizes,
         while (model.rowCount() < size - window) {
             append();
             if (model.rowCount() % 1000 == 0)
-                QCoreApplication::processEvents();
+                processEvents();
         }
         const Clock::time_point start = Clock::now();
         while (model.rowCount() < size) {
             append();
             if (model.rowCount() % 1000 == 0)
-                QCoreApplication::processEvents();
+                processEvents();
         }
         Figures f;
         f.rows = size;
@@ -137,7 +139,7 @@ std::vector<Figures> run(QAbstractItemView* view, const std::vector<int>& sizes,
         Clock::time_point t = Clock::now();
         for (int i = 0; i < 20; ++i) {
             append();
-            QCoreApplication::processEvents();
+            processEvents();
         }
         f.appendAndEvents = microsecondsSince(t) / 20 / 1000;
 
@@ -183,8 +185,8 @@ int main(int argc, char** argv)
     for (bool scroll : {false, true}) {
         const char* mode = scroll ? "scroll" : "append";
         {
-            LineListView view;
-            print("LineListView", mode, run(&view, lineSizes, scroll));
+            ListBox view;
+            print("list box", mode, run(&view, lineSizes, scroll));
         }
         {
             QListView view;

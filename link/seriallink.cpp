@@ -63,7 +63,6 @@ void SerialLink::onReadyRead()
     // refreshes the counters.
     const QByteArray bytes = m_port.readAll();
     appendReceived(bytes);
-    queueRun();
     gatherNext(bytes.size());
 }
 
@@ -110,7 +109,6 @@ void SerialLink::endGather()
     const QByteArray bytes = m_port.readAll();
     m_windowBytes += bytes.size();
     appendReceived(bytes);
-    queueRun();
 }
 
 qsizetype SerialLink::releaseLines()
@@ -160,6 +158,7 @@ void SerialLink::run()
         emit rxData();
     } while (!m_held && m_lines.hasLine() && !budget.hasExpired(kBatchBudgetMs));
     m_inRun = false;
+    emit linesHandled();
     if (m_lines.hasLine())
         queueRun();
 }

@@ -46,7 +46,11 @@ public:
 
     // Bytes as if they had just been read from the port; the next runs read
     // their lines.
-    void appendReceived(const QByteArray& bytes) { m_lines.append(bytes); }
+    void appendReceived(const QByteArray& bytes)
+    {
+        m_lines.append(bytes);
+        queueRun();
+    }
 
     bool dataAvailable() const { return !m_lines.isEmpty(); }
     // The next complete line, or the empty text when none is buffered yet.
@@ -69,6 +73,8 @@ public:
 
 signals:
     void rxData();
+    // After each run of rxData()s: the moment for views to catch up.
+    void linesHandled();
     // The open port failed under us (adapter unplugged, Bluetooth dropped);
     // the port is already closed when this is emitted.
     void portLost(const QString& reason);

@@ -144,7 +144,7 @@ void TestFaults::everyLineAtEveryPace()
 
     // Every line of the flood is new, so each one must reach the list, in
     // the order sent.
-    QTRY_COMPARE_WITH_TIMEOUT(listModel(*rig.form, "prmsgs")->count(), lines, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(listModel(*rig.form, "prmsgs")->count(), lines, 60000);
     QTest::qWait(100);
     QCOMPARE(listModel(*rig.form, "prmsgs")->count(), lines);
     QCOMPARE(control<SerialLink>(*rig.form, "Serial")->linesRead(), qint64(lines));

@@ -166,7 +166,7 @@ void TestFilterList::automaticScrollIsNoClick()
     form.show();
     control<QPushButton>(form, "listen")->click();
     control<QAction>(form, "scrollcheck")->trigger();
-    receiveLine(form, A);
+    QVERIFY(receiveLine(form, A));
     QCOMPARE(control<QAbstractItemView>(form, "prmsgs")->selectionModel()->currentIndex().row(), 0);
     QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), QString());
 }

@@ -175,11 +175,11 @@ void TestMessageList::clearingKeepsTheRepeatComparison()
     TForm1 form(folder.path(), &dialogs);
     control<QPushButton>(form, "listen")->click();
     control<QAction>(form, "dontrepeat")->trigger();
-    receiveLine(form, A);
+    QVERIFY(receiveLine(form, A));
     control<QAction>(form, "clearallprt")->trigger();
-    receiveLine(form, A);
+    QVERIFY(receiveLine(form, A));
     QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList());
-    receiveLine(form, B);
+    QVERIFY(receiveLine(form, B));
     QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList{B});
 }
 

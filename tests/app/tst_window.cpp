@@ -124,7 +124,7 @@ void TestWindow::controls_data()
     row("Label5", "QLabel", "○");
     // Message list and value monitor pages
     row("listen", "QPushButton", "Listen", false, true, 0);
-    row("prmsgs", "LineListView", "");
+    row("prmsgs", "ListBox", "");
     row("valuemonitoron", "QPushButton", "Listen", false, true, 0);
     row("onlyexists", "QCheckBox", "Update if exists", false, true, 0);
     row("Button12", "QPushButton", "Sort by name");
@@ -170,7 +170,7 @@ void TestWindow::controls_data()
     row("Memo2", "QPlainTextEdit", "");
     // "IDs:" group
     row("addids", "QCheckBox", "Add IDs", false, true, 1);
-    row("idlist", "LineListView", "");
+    row("idlist", "ListBox", "");
     row("ManID", "QLineEdit", "0x");
     row("adid", "QPushButton", "Add ID");
     row("addid", "QPushButton", ">");
@@ -179,12 +179,12 @@ void TestWindow::controls_data()
     row("removeall", "QPushButton", "-");
     row("onlystrong", "QCheckBox", "Show these IDs:", false, true, 0);
     row("strongfilter", "QCheckBox", "Filters these IDs:", false, true, 0);
-    row("idlistfilter", "LineListView", "");
+    row("idlistfilter", "ListBox", "");
     // "Message filters:" group
     row("checkaddtofilter", "QCheckBox", "Add all new", false, true, 1);
     row("filterit", "QCheckBox", "Filter!", false, true, 1);
     row("clrfilterlist", "QLabel", "Clear all filters");
-    row("filters", "LineListView", "");
+    row("filters", "ListBox", "");
     row("removefiltermsg", "QPushButton", "-");
     row("addfiltermsg", "QPushButton", "+");
 }

@@ -17,11 +17,13 @@ inline void clickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers mod
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
 }
 
-// A line as the adapter sends it, handled as the port's reads are.
-inline void receiveLine(TForm1& form, const QString& line)
+// A line as the adapter sends it, handled as the port's reads are; false
+// when it was not handled in time.
+inline bool receiveLine(TForm1& form, const QString& line)
 {
-    control<SerialLink>(form, QStringLiteral("Serial"))->appendReceived(line.toLatin1() + "\r\n");
-    form.SerialRxData();
+    SerialLink* serial = control<SerialLink>(form, QStringLiteral("Serial"));
+    serial->appendReceived(line.toLatin1() + "\r\n");
+    return QTest::qWaitFor([serial] { return !serial->dataAvailable(); });
 }
 
 // The list steps several window tests share: "wait" lets the UI refresh

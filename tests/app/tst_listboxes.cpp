@@ -1,0 +1,223 @@
+// The window's list boxes as a user meets them: the message list following
+// the newest line of a busy bus (on its page or another), the keys that move
+// through it, and a selected ID that stays selected while sorted entries are
+// received before it. Lines come from the virtual adapter over a real pty.
+#include "floodsource.h"
+#include "imagecompare.h"
+#include "linelistmodel.h"
+#include "listclicks.h"
+#include "windowrig.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+class TestListBoxes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newestInView_data();
+    void newestInView();
+    void keysMoveThroughMessages_data();
+    void keysMoveThroughMessages();
+    void selectedIdKeptWhileSortedEntriesArrive();
+    void screenShowsTheRows_data();
+    void screenShowsTheRows();
+};
+
+namespace {
+
+QAbstractItemView* view(TForm1& form, const char* name)
+{
+    return control<QAbstractItemView>(form, QLatin1String(name));
+}
+
+bool fullyVisible(QAbstractItemView* list, int row)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return rect.isValid() && list->viewport()->rect().contains(rect);
+}
+
+QList<int> selectedRows(QAbstractItemView* list)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void TestListBoxes::newestInView_data()
+{
+    QTest::addColumn<bool>("follow");    // "Scroll to newest"
+    QTest::addColumn<bool>("onItsPage"); // the Message List page shown while lines arrive
+
+    QTest::newRow("following, shown") << true << true;
+    QTest::newRow("following, on another page, then shown") << true << false;
+    QTest::newRow("not following: the first line stays in view") << false << true;
+}
+
+void TestListBoxes::newestInView()
+{
+    QFETCH(bool, follow);
+    QFETCH(bool, onItsPage);
+    const int lines = 3000;
+    WindowRig rig;
+    rig.adapter.setTrafficSource(std::make_unique<FloodSource>());
+    rig.adapter.setTrafficStart(VirtualAdapter::TrafficStart::Immediately);
+    rig.adapter.setPacing(Pacer::Mode::Unpaced);
+    rig.adapter.setTrafficLimit(lines);
+    auto* pages = control<QTabWidget>(*rig.form, "PageControl1");
+    QWidget* messagePage = control<QWidget>(*rig.form, "messagelisttab");
+    pages->setCurrentWidget(onItsPage ? messagePage : control<QWidget>(*rig.form, "valuesmonitortab"));
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
+    if (follow)
+        control<QAction>(*rig.form, "scrollcheck")->trigger();
+    QVERIFY(rig.openSilently());
+    QTRY_COMPARE_WITH_TIMEOUT(listModel(*rig.form, "prmsgs")->count(), lines, 30000);
+    pages->setCurrentWidget(messagePage);
+    QTest::qWait(50);
+
+    QAbstractItemView* list = view(*rig.form, "prmsgs");
+    if (follow) {
+        QCOMPARE(list->selectionModel()->currentIndex().row(), lines - 1);
+        QCOMPARE(selectedRows(list), QList<int>{lines - 1});
+        QVERIFY(fullyVisible(list, lines - 1));
+    } else {
+        QVERIFY(!list->selectionModel()->currentIndex().isValid());
+        QVERIFY(fullyVisible(list, 0));
+        QVERIFY(!fullyVisible(list, lines - 1));
+    }
+}
+
+void TestListBoxes::keysMoveThroughMessages_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QList<int>>("selected");
+
+    const int last = 199;
+    QTest::newRow("Down") << 10 << QList<int>{Qt::Key_Down} << Qt::KeyboardModifiers() << 11 << QList<int>{11};
+    QTest::newRow("Up") << 10 << QList<int>{Qt::Key_Up} << Qt::KeyboardModifiers() << 9 << QList<int>{9};
+    QTest::newRow("Up at the first stays") << 0 << QList<int>{Qt::Key_Up} << Qt::KeyboardModifiers() << 0
+                                           << QList<int>{0};
+    QTest::newRow("End") << 10 << QList<int>{Qt::Key_End} << Qt::KeyboardModifiers() << last << QList<int>{last};
+    QTest::newRow("End then Home") << 10 << QList<int>{Qt::Key_End, Qt::Key_Home} << Qt::KeyboardModifiers() << 0
+                                   << QList<int>{0};
+    QTest::newRow("Shift+Down twice extends") << 10 << QList<int>{Qt::Key_Down, Qt::Key_Down}
+                                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << 12
+                                              << QList<int>{10, 11, 12};
+}
+
+void TestListBoxes::keysMoveThroughMessages()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, keys);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, current);
+    QFETCH(QList<int>, selected);
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LineListModel* messages = listModel(form, "prmsgs");
+    for (int i = 0; i < 200; ++i)
+        messages->append(QStringLiteral("0x") + QString::number(0x100 + i, 16).toUpper() + QStringLiteral(" 1 0x01"));
+    QAbstractItemView* list = view(form, "prmsgs");
+    clickRow(list, start);
+    QCOMPARE(list->selectionModel()->currentIndex().row(), start);
+
+    for (int key : keys)
+        QTest::keyClick(list, Qt::Key(key), modifiers);
+
+    QCOMPARE(list->selectionModel()->currentIndex().row(), current);
+    QCOMPARE(selectedRows(list), selected);
+    QVERIFY(fullyVisible(list, current));
+    // A move with the keys is a selection by the user: the line goes to the
+    // composer as a click would put it there.
+    if (selected.size() == 1)
+        QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), messages->text(current));
+}
+
+void TestListBoxes::selectedIdKeptWhileSortedEntriesArrive()
+{
+    WindowRig rig;
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
+    QVERIFY(rig.openSilently());
+    control<QAction>(*rig.form, "sortids")->trigger();
+    LineListModel* ids = listModel(*rig.form, "idlist");
+    ids->append(QStringLiteral("0x300"));
+    ids->append(QStringLiteral("0x500"));
+    QAbstractItemView* list = view(*rig.form, "idlist");
+    clickRow(list, 0);
+    QCOMPARE(list->selectionModel()->currentIndex().data().toString(), QStringLiteral("0x300"));
+
+    rig.sendLines({QStringLiteral("0x100 1 0x01"), QStringLiteral("0x400 1 0x02"), QStringLiteral("0x200 1 0x03")});
+    QTRY_COMPARE(ids->lines(), (QStringList{"0x100", "0x200", "0x300", "0x400", "0x500"}));
+
+    QCOMPARE(list->selectionModel()->currentIndex().data().toString(), QStringLiteral("0x300"));
+    QCOMPARE(selectedRows(list), QList<int>{2});
+}
+
+void TestListBoxes::screenShowsTheRows_data()
+{
+    // Steps, each followed by the event loop: "add:N" appends N entries
+    // ("sorted" turns the list's sorted mode on first), "remove:N" deletes
+    // entry N, "end" scrolls to the last entry with the bar, "both" adds in
+    // one go an entry that sorts first and one that sorts last.
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("entries added in view") << QStringList{"add:3", "add:3"};
+    QTest::newRow("entries added below the view") << QStringList{"add:40", "add:40"};
+    QTest::newRow("entries added below the view, then scrolled to")
+        << QStringList{"add:40", "add:40", "end"};
+    QTest::newRow("an entry removed") << QStringList{"add:10", "remove:2"};
+    QTest::newRow("sorted entries placed above") << QStringList{"add:40", "sorted", "add:5"};
+    QTest::newRow("sorted entries placed above and below at once") << QStringList{"add:40", "sorted", "both"};
+}
+
+void TestListBoxes::screenShowsTheRows()
+{
+    // Whatever the list left out of its repaints, the screen shows what a
+    // repaint of the whole list draws.
+    QFETCH(QStringList, steps);
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    LineListModel* messages = listModel(form, "prmsgs");
+    QAbstractItemView* list = view(form, "prmsgs");
+    int added = 0;
+    for (const QString& step : steps) {
+        const int n = step.section(QLatin1Char(':'), 1).toInt();
+        if (step.startsWith(QLatin1String("add:"))) {
+            for (int i = 0; i < n; ++i, ++added)
+                messages->append(QStringLiteral("0x%1 1 0x01").arg(900 - added));
+        } else if (step.startsWith(QLatin1String("remove:"))) {
+            messages->removeAt(n);
+        } else if (step == QLatin1String("sorted")) {
+            messages->setSorted(true);
+        } else if (step == QLatin1String("both")) {
+            messages->append(QStringLiteral("0x000 1 0x01"));
+            messages->append(QStringLiteral("0xFFF 1 0x01"));
+        } else if (step == QLatin1String("end")) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        }
+        QTest::qWait(20);
+    }
+    QCOMPARE(worstChannelDifference(shownOnScreen(list), list->grab().toImage()), 0);
+}
+
+QTEST_MAIN(TestListBoxes)
+#include "tst_listboxes.moc"
