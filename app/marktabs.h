@@ -1,20 +1,14 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
-#include <iterator>
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QStyleOptionTab>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
-
-#include "stylepictures.h"
 
 // Tabs whose captions end in a status mark that changes several times a
 // second (the connection mark, the turning spinner). Each tab is as wide as
@@ -23,22 +17,18 @@
 class MarkTabBar : public QTabBar
 {
 public:
+    // A selected tab's shape reaches a little past its rectangle.
+    static constexpr int kTabMargin = 4;
+
     explicit MarkTabBar(QWidget* parent = nullptr)
         : QTabBar(parent)
     {
-        // The captions' marks change several times a second: the tabs are
-        // drawn from pictures of the style's drawing.
-        StylePictures::applyTo(this);
         // The tab widget below scrolls the bar with arrows of its own.
         setUsesScrollButtons(false);
     }
 
     // Only these tabs ever show a mark; the others keep their plain width.
-    void setMarked(int index)
-    {
-        m_marked.insert(index);
-        forgetLooks();
-    }
+    void setMarked(int index) { m_marked.insert(index); }
 
     // A new caption for a tab. When no tab moves, only that tab is repainted:
     // the base repaints the whole bar, several times a second on a busy bus.
@@ -58,8 +48,7 @@ public:
             update();
             return;
         }
-        const int m = StylePictures::kTabMargin;  // a tab's picture reaches past its rectangle
-        update(tabRect(index).adjusted(-m, -m, m, m));
+        update(tabRect(index).adjusted(-kTabMargin, -kTabMargin, kTabMargin, kTabMargin));
     }
 
     static const QStringList& marks()
@@ -70,126 +59,33 @@ public:
     }
 
 protected:
-    // The bar's minimum size hint asks this one (with the caption it would
-    // elide to), so the minimum is widened too, once.
-    //
-    // A new caption makes the bar ask both hints of every tab two or three
-    // times, and each answer shapes the caption's text anew: the answers are
-    // kept per look of the tab.
-    QSize tabSizeHint(int index) const override
-    {
-        if (m_measuringMinimum)
-            return widened(index, QTabBar::tabSizeHint(index));
-        return remembered(m_hints, sizeLook(index), [&] { return widened(index, QTabBar::tabSizeHint(index)); });
-    }
-    QSize minimumTabSizeHint(int index) const override
-    {
-        return remembered(m_minimumHints, sizeLook(index), [&] {
-            m_measuringMinimum = true;
-            const QSize size = QTabBar::minimumTabSizeHint(index);
-            m_measuringMinimum = false;
-            return size;
-        });
-    }
-
-    // The base shapes the caption's text for every option it makes (to hide
-    // a mnemonic's '&'), and the bar makes every tab's option several times
-    // per new caption and per repaint (to lay out, to place the scroll
-    // buttons, to paint): the options are kept per look too. While the
-    // pointer is over the bar or a button is held, the base answers: the
-    // hovered and pressed tab are known to it alone.
-    void initStyleOption(QStyleOptionTab* option, int index) const override
-    {
-        if (m_measuringMinimum || index < 0 || index >= count() || underMouse()
-            || QGuiApplication::mouseButtons() != Qt::NoButton) {
-            QTabBar::initStyleOption(option, index);
-            return;
-        }
-        *option = remembered(m_options, optionLook(index), [&] {
-            QStyleOptionTab made;
-            QTabBar::initStyleOption(&made, index);
-            return made;
-        });
-    }
+    QSize tabSizeHint(int index) const override { return widened(index, QTabBar::tabSizeHint(index)); }
 
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            forgetLooks();
+            m_extraWidth.clear();
         QTabBar::changeEvent(event);
     }
 
 private:
-    // What a tab's size hint or style option is made of, as far as the bar
-    // shows it: the caption and a row of numbers.
-    struct Look
-    {
-        QString text;
-        std::array<qint64, 26> facts{};
-        friend bool operator==(const Look&, const Look&) = default;
-        friend size_t qHash(const Look& look, size_t seed = 0)
-        {
-            return qHashMulti(seed, look.text, qHashRange(look.facts.begin(), look.facts.end()));
-        }
-    };
-
-    // Everything of a tab that its size hint depends on, but the font and
-    // the style, whose changes forget all hints.
-    Look sizeLook(int index) const
-    {
-        const QWidget* left = tabButton(index, QTabBar::LeftSide);
-        const QWidget* right = tabButton(index, QTabBar::RightSide);
-        return Look{tabText(index),
-                    {index, count(), index == currentIndex(), isTabEnabled(index), iconSize().width(),
-                     iconSize().height(), int(shape()), documentMode(), tabIcon(index).cacheKey(),
-                     left ? left->width() : -1, left ? left->height() : -1, right ? right->width() : -1,
-                     right ? right->height() : -1}};
-    }
-
-    // And what its style option depends on besides: where the tab and the
-    // row of tabs lie, and the bar's states.
-    Look optionLook(int index) const
-    {
-        Look look = sizeLook(index);
-        const QRect rect = tabRect(index);
-        const qint64 more[] = {rect.x(),
-                               rect.y(),
-                               rect.width(),
-                               rect.height(),
-                               tabRect(0).x(),
-                               width(),
-                               height(),
-                               hasFocus(),
-                               isActiveWindow(),
-                               isEnabled(),
-                               window()->testAttribute(Qt::WA_KeyboardFocusChange),
-                               qint64(palette().cacheKey()),
-                               tabTextColor(index).rgba()};
-        std::copy(std::begin(more), std::end(more), look.facts.begin() + 13);
-        return look;
-    }
-
-    template <typename Value, typename Measure>
-    Value remembered(QHash<Look, Value>& kept, const Look& look, Measure measure) const
-    {
-        auto it = kept.constFind(look);
-        if (it == kept.cend()) {
-            // Old looks are few (a caption per mark), but never let them pile up.
-            if (kept.size() > 256)
-                kept.clear();
-            it = kept.insert(look, measure());
-        }
-        return *it;
-    }
-
     QSize widened(int index, QSize size) const
     {
         if (!m_marked.contains(index))
             return size;
-        // The width of the caption with the widest mark, measured as the bar
-        // measures its captions: measuring the mark alone can be off by a
-        // pixel, and that pixel would make every new mark lay out anew.
         const QString text = tabText(index);
+        auto extra = m_extraWidth.constFind(text);
+        if (extra == m_extraWidth.cend())
+            extra = m_extraWidth.insert(text, widestMark(text) - textWidth(text));
+        size.rwidth() += *extra;
+        return size;
+    }
+
+    // The width of the caption with the widest mark, measured as the bar
+    // measures its captions: measuring the mark alone can be off by a pixel,
+    // and that pixel would make every new mark lay out anew.
+    int widestMark(const QString& text) const
+    {
         QString prefix = text;
         for (const QString& mark : marks()) {
             if (prefix.endsWith(mark)) {
@@ -202,12 +98,10 @@ private:
         int widest = 0;
         for (const QString& mark : marks())
             widest = std::max(widest, textWidth(prefix + mark));
-        size.rwidth() += widest - textWidth(text);
-        return size;
+        return widest;
     }
 
-    // Where the tabs and the scroll buttons are, and whether each button is
-    // shown and enabled.
+    // Where the tabs are.
     using Placement = QList<QRect>;
     Placement placement() const
     {
@@ -219,18 +113,10 @@ private:
 
     int textWidth(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
 
-    void forgetLooks()
-    {
-        m_hints.clear();
-        m_minimumHints.clear();
-        m_options.clear();
-    }
-
-    mutable QHash<Look, QSize> m_hints;
-    mutable QHash<Look, QSize> m_minimumHints;
-    mutable QHash<Look, QStyleOptionTab> m_options;
-    mutable bool m_measuringMinimum = false;
     QSet<int> m_marked;
+    // Asked for every tab several times per new caption: measured once per
+    // caption (a few marks per tab).
+    mutable QHash<QString, int> m_extraWidth;
 };
 
 // The tab widget of the marked tabs. When its tabs do not fit, the bar keeps
@@ -309,7 +195,6 @@ private:
         button->setFocusPolicy(Qt::NoFocus);
         // It lies over the bar's tabs: nothing of them may show through.
         button->setAutoFillBackground(true);
-        StylePictures::applyTo(button);
         button->hide();
         return button;
     }

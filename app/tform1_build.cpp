@@ -1,7 +1,5 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
-#include "glyphlabel.h"
-#include "stylepictures.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
@@ -49,24 +47,11 @@ QFont fontOf(const QStringList& families, int pixelSize, bool bold = false)
     return font;
 }
 
-// For text repainted with every read of a busy bus (the lists following their
-// newest line, the value monitor's rows, the status line's counts): frame
-// lines, identifiers and counts are Latin letters and digits, which need no
-// shaping. Laid out from the font's own advances (a pixel of kerning away
-// from shaped text at most) they paint in about two thirds of the time. Text
-// of other scripts is still shaped.
-QFont unshaped(QFont font)
-{
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 // The bold navy face of the composer and the lists; Linux has no Gadugi, so
 // a close sans face stands in.
 QFont listFont()
 {
-    return unshaped(
-        fontOf({QStringLiteral("Gadugi"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 14, true));
+    return fontOf({QStringLiteral("Gadugi"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 14, true);
 }
 
 QFont uiFont(int pixelSize, bool bold = false)
@@ -183,7 +168,6 @@ void TForm1::buildComposer()
     // Shows counts and messages that may quote a file or a port: never markup
     // (and no look for markup in every count it is given).
     Statusbar->setTextFormat(Qt::PlainText);
-    Statusbar->setFont(unshaped(Statusbar->font()));
     a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
     // Rewritten for nearly every received line: a label of fixed size does
     // not ask its parent for a new layout with each new text.
@@ -272,7 +256,7 @@ void TForm1::buildConnectionPage(QWidget* page)
     dsc = makeButton(page, "dsc", QStringLiteral("Disconnect"));
     dsc->hide();
     a->place(dsc, {8, 208, 224, 26});
-    Label5 = make<GlyphLabel>(page, "Label5", QStringLiteral("○"));
+    Label5 = make<QLabel>(page, "Label5", QStringLiteral("○"));
     Label5->setFont(uiFont(96));
     Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label5->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -315,8 +299,8 @@ void TForm1::buildValueMonitorPage(QWidget* page)
 
     StringGrid1 = make<QTableView>(page, "StringGrid1");
     StringGrid1->setModel(gridModel);
-    StringGrid1->setFont(unshaped(
-        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19)));
+    StringGrid1->setFont(
+        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19));
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -483,8 +467,6 @@ void TForm1::buildIdsGroup()
 {
     GroupBox1 = make<QGroupBox>(this, "GroupBox1", QStringLiteral("IDs:"));
     m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
-    // Its left edge lies under the tab bar, which repaints with every mark.
-    StylePictures::applyTo(GroupBox1);
     QWidget* g = GroupBox1;
     auto place = [](QWidget* w, QRect r) { w->setGeometry(r); };
 

@@ -2,13 +2,11 @@
 // the tab captions, the greyed filter group, and the menu items the refresh
 // keeps (left alone while it is stopped after Disconnect).
 #include "floodsource.h"
-#include "glyphlabel.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
 #include "marktabs.h"
 #include "protocol.h"
 #include "seriallink.h"
-#include "stylepictures.h"
 #include "windowrig.h"
 
 #include <QAction>
@@ -35,8 +33,6 @@ private slots:
     void togglesInTheCaptions();
     void menuItemsAcrossDisconnect();
     void marksKeepTheTabsInPlace();
-    void activityMarkDrawnAsPlainLabel();
-    void tabsAndGroupBoxDrawnAsTheStyleDraws();
     void newCaptionReachesTheScreen_data();
     void newCaptionReachesTheScreen();
     void changesReachTheScreen_data();
@@ -47,6 +43,12 @@ private slots:
 };
 
 namespace {
+
+bool looksAlike(const QImage& shown, const QImage& drawn)
+{
+    const int worst = worstChannelDifference(shown, drawn);
+    return worst >= 0 && worst <= 16;
+}
 
 const QString A = QStringLiteral("0x281 8 0x01 0x02 0x03 0x04 0x05 0x06 0x07 0x08");
 
@@ -325,7 +327,7 @@ void TestIndicators::newCaptionReachesTheScreen()
     if (tabsMove) {
         QCOMPARE(painted, QRegion(bar->rect()));
     } else {
-        const int m = StylePictures::kTabMargin;
+        const int m = MarkTabBar::kTabMargin;
         QVERIFY2(bar->tabRect(tab).adjusted(-m, -m, m, m).contains(painted.boundingRect()),
                  "more than the changed tab was repainted");
     }
@@ -380,8 +382,10 @@ void TestIndicators::markTurnsWhileLinesArrive()
         ++samples;
         inText += glyphs.contains(mark->text());
         const QImage shown = shownOnScreen(mark);
+        // The screen may blend a large glyph's edges a shade differently
+        // from a fresh drawing; another glyph differs by whole halves.
         for (const QImage& glyph : drawn)
-            onScreen += shown == glyph;
+            onScreen += looksAlike(shown, glyph);
         const QString connection = caption(form, control<QWidget>(form, "connection"));
         if (!connectionCaptions.contains(connection))
             connectionCaptions << connection;
@@ -398,7 +402,7 @@ void TestIndicators::markTurnsWhileLinesArrive()
 
     rig.adapter.stopTraffic();
     QTRY_COMPARE_WITH_TIMEOUT(mark->text(), QStringLiteral("○"), 3000);
-    QTRY_VERIFY(shownOnScreen(mark) == drawnNow().convertToFormat(QImage::Format_RGB32));
+    QTRY_VERIFY(looksAlike(shownOnScreen(mark), drawnNow()));
 }
 
 QTEST_MAIN(TestIndicators)
@@ -441,91 +445,3 @@ void TestIndicators::marksKeepTheTabsInPlace()
     }
 }
 
-void TestIndicators::activityMarkDrawnAsPlainLabel()
-{
-    // The mark keeps a picture per text: after a new text, size or font it
-    // must still show what a plain label with the same settings shows.
-    GlyphLabel glyph;
-    QLabel plain;
-    QFont font = glyph.font();
-    font.setPointSize(96);
-    for (QLabel* label : {static_cast<QLabel*>(&glyph), &plain}) {
-        label->setFont(font);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->resize(83, 128);
-    }
-    const struct
-    {
-        const char* text;
-        QSize size;
-        int pointSize;
-    } steps[] = {{"○", {83, 128}, 96}, {"◐", {83, 128}, 96}, {"○", {83, 128}, 96}, {"❌", {83, 128}, 96},
-                 {"○", {120, 140}, 96}, {"○", {120, 140}, 40}, {"◒", {120, 140}, 40}, {"", {120, 140}, 40}};
-    for (const auto& step : steps) {
-        font.setPointSize(step.pointSize);
-        for (QLabel* label : {static_cast<QLabel*>(&glyph), &plain}) {
-            label->setText(QString::fromUtf8(step.text));
-            label->resize(step.size);
-            label->setFont(font);
-        }
-        const QImage shown = glyph.grab().toImage();
-        QCOMPARE(shown.size(), plain.grab().toImage().size());
-        QVERIFY2(shown == plain.grab().toImage(), step.text);
-    }
-}
-
-void TestIndicators::tabsAndGroupBoxDrawnAsTheStyleDraws()
-{
-    // Tabs and the group box are drawn from kept pictures, and the marked
-    // tabs' bar keeps its tabs' options and size hints: after each new
-    // caption, current tab, width or state they must look as a plain bar
-    // drawn by the style.
-    MarkTabBar pictured;
-    QTabBar drawn;
-    drawn.setUsesScrollButtons(false);  // as the marked bar, scrolled by its tab widget
-    QGroupBox picturedBox(QStringLiteral("IDs:"));
-    QGroupBox drawnBox(QStringLiteral("IDs:"));
-    StylePictures::applyTo(&picturedBox);
-    for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
-        for (const char* caption : {"Connection ○", "Message List", "Values Monitor", "Run List"})
-            bar->addTab(QString::fromUtf8(caption));
-    }
-    const struct
-    {
-        const char* what;
-        int tab;
-        const char* caption;
-        int current;
-        bool enabled;
-        int width;
-    } steps[] = {
-        {"start", 1, "Message List", 0, true, 500},
-        {"mark", 1, "Message List ◐", 0, true, 500},
-        {"next mark", 1, "Message List ◓", 0, true, 500},
-        {"mark back", 1, "Message List ◐", 0, true, 500},
-        {"other current", 2, "Values Monitor ◑", 2, true, 500},
-        {"first again", 0, "Connection ❌", 0, true, 500},
-        {"too narrow, scrolled to the last tab", 3, "Run List", 3, true, 260},
-        {"scrolled back", 0, "Connection ○", 0, true, 260},
-        {"wide again", 1, "Message List ◓", 1, true, 500},
-        {"disabled", 3, "Run List", 0, false, 500},
-    };
-    for (const auto& step : steps) {
-        for (QTabBar* bar : {static_cast<QTabBar*>(&pictured), &drawn}) {
-            bar->resize(step.width, 26);
-            bar->setTabText(step.tab, QString::fromUtf8(step.caption));
-            bar->setCurrentIndex(step.current);
-            bar->setEnabled(step.enabled);
-        }
-        for (QGroupBox* box : {&picturedBox, &drawnBox}) {
-            box->resize(200, 120);
-            box->setEnabled(step.enabled);
-        }
-        QCOMPARE(pictured.tabRect(step.tab), drawn.tabRect(step.tab));
-        const int worst = worstChannelDifference(pictured.grab().toImage(), drawn.grab().toImage());
-        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("tabs, %1: off by %2").arg(step.what).arg(worst)));
-        const int worstBox = worstChannelDifference(picturedBox.grab().toImage(), drawnBox.grab().toImage());
-        QVERIFY2(worstBox >= 0 && worstBox <= 2,
-                 qPrintable(QStringLiteral("group box, %1: off by %2").arg(step.what).arg(worstBox)));
-    }
-}
