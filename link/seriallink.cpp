@@ -53,6 +53,7 @@ void SerialLink::write(const QByteArray& bytes)
     if (!m_port.isOpen() || bytes.isEmpty())
         return;
     m_port.write(bytes);
+    emit written(bytes);
 }
 
 void SerialLink::onReadyRead()

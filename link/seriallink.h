@@ -41,7 +41,8 @@ public:
     void close();
     bool isOpen() const { return m_port.isOpen(); }
 
-    // Sends the bytes as they are; on a closed port nothing is sent.
+    // Sends the bytes as they are; on a closed port nothing is sent. Every
+    // text the program sends to the adapter passes here.
     void write(const QByteArray& bytes);
 
     // Bytes as if they had just been read from the port; the next runs read
@@ -69,6 +70,8 @@ public:
 
 signals:
     void rxData();
+    // Bytes have just been handed to the open port.
+    void written(const QByteArray& bytes);
     // The open port failed under us (adapter unplugged, Bluetooth dropped);
     // the port is already closed when this is emitted.
     void portLost(const QString& reason);
