@@ -39,12 +39,20 @@ void CapturePlayer::tick()
 {
     for (;;) {
         if (!m_hasNext) {
-            do {
+            for (qint64 passedOver = 1;; ++passedOver) {
                 if (!m_reader->next(m_next)) {
                     finish(false);
                     return;
                 }
-            } while (m_next.id < 0 || !m_wanted(m_next.id));
+                if (m_next.id >= 0 && m_wanted(m_next.id))
+                    break;
+                // A long stretch of frames not played leaves the event loop
+                // its turn now and then.
+                if (passedOver % 4096 == 0) {
+                    m_timer.start(0);
+                    return;
+                }
+            }
             m_hasNext = true;
             if (m_firstMicros < 0) {
                 m_firstMicros = m_next.micros < 0 ? 0 : m_next.micros;
