@@ -380,16 +380,11 @@ void TForm1::showStatusNotice(const QString& text)
 
 void TForm1::SerialRxData()
 {
-    // 1: read one line.
+    // 1-4: read one line, then the handshake lines. Lines of an opened
+    // capture come this way too, but are no bus traffic to record.
     const QByteArray line = Serial->dataAvailable() ? Serial->readLine() : QByteArray();
-    if (!line.isEmpty() && m_recorder->isRecording())
+    if (!line.isEmpty() && m_recorder->isRecording() && !Serial->lastLineFed())
         m_recorder->received(line, CaptureRecorder::nowMicros());
-    handleReceivedLine(line);
-}
-
-void TForm1::handleReceivedLine(const QByteArray& line)
-{
-    // 2-4: the handshake lines.
     MSG = QString::fromLatin1(line);
     const bool read = !MSG.isEmpty();
     MSG = m_connection->dispatch(MSG);

@@ -396,10 +396,7 @@ private:
     GridModel* gridModel = nullptr;
     SerialLink* Serial = nullptr;
     Connection* m_connection = nullptr;
-    // What a received line does after it has been read: the handshake, the
-    // activity mark, both branches and the counters. Lines of an opened
-    // capture take the same road.
-    void handleReceivedLine(const QByteArray& line);
+
     AnnotationStore* annotations = nullptr;
     std::unique_ptr<ReceivePipeline> pipeline;
 

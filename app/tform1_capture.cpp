@@ -54,10 +54,11 @@ void TForm1::buildCaptures()
         }
     }));
 
-    // An opened capture's lines take the receive handler's road, each under
-    // its guard, so one failing line does not end the run.
-    m_feeder = new CaptureFeeder([this](const QByteArray& line) { m_guard.run([&] { handleReceivedLine(line); }); },
-                                 this);
+    // An opened capture's lines are handled as the adapter's are: by the
+    // serial link's runs, one receive handler per line.
+    m_feeder = new CaptureFeeder([this](const QByteArray& line) { Serial->feedLine(line); },
+                                 [this] { return Serial->fedWaiting() > 0; }, this);
+    QObject::connect(Serial, &SerialLink::fedLinesTaken, m_feeder, &CaptureFeeder::resume);
     QObject::connect(openCapture, &QPushButton::clicked, this, g.wrap([this] { openCaptureClick(); }));
     QObject::connect(m_feeder, &CaptureFeeder::progress, captureProgress, &QProgressBar::setValue);
     QObject::connect(m_feeder, &CaptureFeeder::finished, this, [this](const QString& text) {

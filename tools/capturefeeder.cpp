@@ -2,8 +2,9 @@
 
 #include <QFileInfo>
 
-CaptureFeeder::CaptureFeeder(std::function<void(const QByteArray&)> line, QObject* parent)
-    : QObject(parent), m_line(std::move(line))
+CaptureFeeder::CaptureFeeder(std::function<void(const QByteArray&)> line, std::function<bool()> waiting,
+                             QObject* parent)
+    : QObject(parent), m_line(std::move(line)), m_waiting(std::move(waiting))
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -18,6 +19,8 @@ void CaptureFeeder::start(const QString& path, int speedUp)
     m_speedUp = speedUp;
     m_hasNext = false;
     m_firstMicros = -1;
+    m_paused = false;
+    m_atEnd = false;
     m_clock.start();
     emit progress(0);
     m_timer.start(0);
@@ -37,14 +40,30 @@ qint64 CaptureFeeder::msUntilDue() const
     return qMax<qint64>(0, dueMs - m_clock.elapsed());
 }
 
+void CaptureFeeder::resume()
+{
+    if (m_paused && isRunning()) {
+        m_paused = false;
+        m_timer.start(0);
+    }
+}
+
 void CaptureFeeder::slice()
 {
-    QElapsedTimer budget;
-    budget.start();
-    while (!budget.hasExpired(kSliceMs)) {
+    if (m_waiting && m_waiting()) {
+        m_paused = true;
+        return;
+    }
+    // The summary waits for the last lines handed on.
+    if (m_atEnd) {
+        finish(false);
+        return;
+    }
+    for (int fed = 0; fed < kSliceLines; ++fed) {
         if (!m_hasNext) {
             if (!m_reader->next(m_next)) {
-                finish(false);
+                m_atEnd = true;
+                m_timer.start(0);
                 return;
             }
             m_hasNext = true;
@@ -60,10 +79,6 @@ void CaptureFeeder::slice()
         }
         m_hasNext = false;
         m_line(m_next.line);
-        // The handler may have stopped the run (a Disconnect, a Stop from a
-        // box it opened).
-        if (!isRunning())
-            return;
     }
     emit progress(int(m_reader->position() * 1000 / qMax<qint64>(1, m_reader->size())));
     m_timer.start(0);
@@ -72,6 +87,8 @@ void CaptureFeeder::slice()
 void CaptureFeeder::finish(bool stopped)
 {
     m_timer.stop();
+    m_paused = false;
+    m_atEnd = false;
     const std::unique_ptr<CaptureReader> reader = std::move(m_reader);
     // Frames read ahead but not yet fed do not count.
     const qint64 fed = reader->frames() - (m_hasNext ? 1 : 0);

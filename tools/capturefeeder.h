@@ -11,23 +11,29 @@
 
 // Feeds a capture's frames to the receive handler as if the adapter had sent
 // them: as fast as possible, or paced by the capture's own time stamps. It
-// works in slices from the event loop, so the window stays usable and a Stop
-// is seen at once.
+// hands lines on in slices from the event loop and waits while those are
+// still being handled, so the window stays usable, a Stop is seen at once and
+// no more than a slice waits anywhere.
 class CaptureFeeder : public QObject
 {
     Q_OBJECT
 public:
-    // The longest a slice runs before the event loop gets its turn.
-    static constexpr int kSliceMs = 20;
+    // Lines handed on at a time.
+    static constexpr int kSliceLines = 256;
 
-    // `line` handles one frame line, as the receive handler does.
-    explicit CaptureFeeder(std::function<void(const QByteArray&)> line, QObject* parent = nullptr);
+    // `line` hands one frame line on; `waiting` says whether lines handed on
+    // are still waiting to be handled (none: they never wait). While they
+    // wait, feeding pauses until resume().
+    explicit CaptureFeeder(std::function<void(const QByteArray&)> line, std::function<bool()> waiting = {},
+                           QObject* parent = nullptr);
 
     // speedUp 0: as fast as possible; otherwise the capture's time divided
     // by it. Throws when the file cannot be opened.
     void start(const QString& path, int speedUp);
     void stop();
     bool isRunning() const { return m_reader != nullptr; }
+    // The lines handed on have all been handled.
+    void resume();
 
 signals:
     void progress(int permille);
@@ -42,6 +48,9 @@ private:
     qint64 msUntilDue() const;
 
     std::function<void(const QByteArray&)> m_line;
+    std::function<bool()> m_waiting;
+    bool m_paused = false;
+    bool m_atEnd = false;
     std::unique_ptr<CaptureReader> m_reader;
     QString m_name;
     int m_speedUp = 0;

@@ -107,6 +107,7 @@ private slots:
     void recordingOntoFullDiskStopsOnce();
     void openedCaptureShowsWhatTheLineShows_data();
     void openedCaptureShowsWhatTheLineShows();
+    void openedCaptureWaitsForABox();
     void playedCaptureReachesTheAdapter_data();
     void playedCaptureReachesTheAdapter();
     void disconnectStopsPlaying();
@@ -282,6 +283,49 @@ void TestCaptures::openedCaptureShowsWhatTheLineShows()
     QCOMPARE(opened.filters, overTheLine.filters);
     QCOMPARE(opened.prmsgs, overTheLine.prmsgs);
     QCOMPARE(opened.grid, overTheLine.grid);
+}
+
+void TestCaptures::openedCaptureWaitsForABox()
+{
+    // Two seconds of frames, timed, each line a new one.
+    QByteArray capture;
+    for (int i = 0; i < 200; ++i)
+        capture += QString::asprintf("(%d.%06d) can0 2%02X#%02X\n", 50 + i / 100, (i % 100) * 10000, i % 256, i)
+                       .toLatin1();
+    const QString path = m_dir.filePath(QStringLiteral("timed.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(capture);
+    file.close();
+
+    WindowRig rig;
+    QVERIFY(rig.start());
+    pressListen(*rig.form);
+    control<QComboBox>(*rig.form, QStringLiteral("captureRate"))->setCurrentIndex(1);  // ×1
+    rig.dialogs.fileAnswers << path;
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("openCapture")));
+    QTRY_VERIFY(listModel(*rig.form, QStringLiteral("filters"))->count() > 0);
+
+    // The success box is shown by a line's handler: while the user reads
+    // it no other line is handled, the capture's neither.
+    LineListModel* filters = listModel(*rig.form, QStringLiteral("filters"));
+    QList<int> whileOpen;
+    rig.dialogs.whileMessageOpen = [&](const QString& text) {
+        if (text != kSuccessText)
+            return;
+        whileOpen << filters->count();
+        QTest::qWait(300);
+        whileOpen << filters->count();
+    };
+    QVERIFY(rig.connectAndWait());
+    QCOMPARE(whileOpen.size(), 2);
+    QCOMPARE(whileOpen.at(1), whileOpen.at(0));
+    QVERIFY(whileOpen.at(0) < 200);
+
+    // Then the capture goes on to its end.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialogs.messages().contains(QStringLiteral("Capture \"timed.log\": 200 frames read.")),
+                             10000);
+    QCOMPARE(filters->count(), 200);
 }
 
 void TestCaptures::playedCaptureReachesTheAdapter_data()
