@@ -364,8 +364,6 @@ int main(int argc, char** argv)
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
 
     int status = 0;
-    std::printf("%-10s %9s %10s %12s %12s %12s\n", "rate", "frames", "frames/s", "CPU/frame", "click wait",
-                "tick late");
     QList<int> rates{500, 2000, 8000};
     if (const int rounds = qEnvironmentVariableIntValue("BENCH_RECORDING"); rounds > 0) {
         std::printf("%-10s %14s %14s %8s\n", "rate", "CPU/frame off", "CPU/frame on", "on/off");
@@ -388,6 +386,8 @@ int main(int argc, char** argv)
         }
         return status;
     }
+    std::printf("%-10s %9s %10s %12s %12s %12s\n", "rate", "frames", "frames/s", "CPU/frame", "click wait",
+                "tick late");
     const bool onlyUnpaced = argc > 3 && qstrcmp(argv[3], "unpaced") == 0;
     if (argc > 3)
         rates = onlyUnpaced ? QList<int>() : QList<int>{std::atoi(argv[3])};
