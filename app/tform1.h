@@ -396,7 +396,6 @@ private:
     GridModel* gridModel = nullptr;
     SerialLink* Serial = nullptr;
     Connection* m_connection = nullptr;
-
     AnnotationStore* annotations = nullptr;
     std::unique_ptr<ReceivePipeline> pipeline;
 

@@ -9,6 +9,9 @@ CaptureReader::CaptureReader(const QString& path) : m_file(path)
     if (!m_file.open(QIODevice::ReadOnly))
         throwUserError(QStringLiteral("Cannot open the capture \"%1\": %2").arg(path, m_file.errorString()));
     m_size = m_file.size();
+    // A list file saved with a byte-order mark begins with it.
+    if (m_file.peek(3) == "\xEF\xBB\xBF")
+        m_file.skip(3);
 }
 
 bool CaptureReader::readLine(QByteArray& line)

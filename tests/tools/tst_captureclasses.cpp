@@ -20,6 +20,7 @@ private slots:
     void readsTimeStamps();
     void readsAdapterTexts_data();
     void readsAdapterTexts();
+    void feederSkipsAndCounts_data();
     void feederSkipsAndCounts();
     void recorderKeepsOnlyFrames();
 
@@ -115,35 +116,55 @@ void TestCaptureClasses::readsAdapterTexts()
     }
 }
 
+void TestCaptureClasses::feederSkipsAndCounts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QByteArray>>("fed");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("mixed") << QByteArray("(1.000000) can0 123#0102\r\n"
+                                         "\n"
+                                         "(1.000100) can0 12345678#00\n"         // 29-bit
+                                         "(1.000200) can0 123##10011223344\n"    // CAN FD
+                                         "(1.000300) can0 123#R\n"               // remote
+                                         "(1.000400) can0 20000080#0000000000000000\n"  // error frame
+                                         "(1.000500) can0 12G#00\n"              // unreadable
+                                         + QByteArray(10000, 'x') + "\n"         // unreadable, overlong
+                                         + "0x281 2 0x0A 0x0B\n"                 // the program's own list line
+                                           "garbage\n"
+                                           "(1.000600) can0 7FF#\n")
+                           << QList<QByteArray>{"0x123 2 0x01 0x02", "0x281 2 0x0A 0x0B", "0x7FF 0"}
+                           << QStringLiteral("Capture \"capture.log\": 3 frames read. 4 frames the adapter cannot "
+                                             "carry (29-bit identifiers, CAN FD, remote or error frames) skipped. 3 "
+                                             "unreadable lines skipped.");
+    QTest::newRow("list file with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF" "0x281 2 0x0A 0x0B\r\n0x100 0\r\n")
+        << QList<QByteArray>{"0x281 2 0x0A 0x0B", "0x100 0"} << QStringLiteral("Capture \"capture.log\": 2 frames read.");
+    QTest::newRow("no line end at the end") << QByteArray("(2.5) can0 001#AA") << QList<QByteArray>{"0x001 1 0xAA"}
+                                            << QStringLiteral("Capture \"capture.log\": 1 frames read.");
+}
+
 void TestCaptureClasses::feederSkipsAndCounts()
 {
-    const QString path = m_dir.filePath(QStringLiteral("mixed.log"));
+    QFETCH(QByteArray, content);
+    QFETCH(QList<QByteArray>, fed);
+    QFETCH(QString, summary);
+
+    const QString path = m_dir.filePath(QStringLiteral("capture.log"));
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("(1.000000) can0 123#0102\r\n"
-               "\n"
-               "(1.000100) can0 12345678#00\n"        // 29-bit
-               "(1.000200) can0 123##10011223344\n"  // CAN FD
-               "(1.000300) can0 123#R\n"             // remote
-               "(1.000400) can0 20000080#0000000000000000\n"  // error frame
-               "(1.000500) can0 12G#00\n"            // unreadable
-               + QByteArray(10000, 'x') + "\n"       // unreadable, longer than any line
-               + "0x281 2 0x0A 0x0B\n"               // the program's own list line
-               "garbage\n"
-               "(1.000600) can0 7FF#\n");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
     file.close();
 
-    QList<QByteArray> fed;
-    CaptureFeeder feeder([&](const QByteArray& line) { fed << line; });
+    QList<QByteArray> lines;
+    CaptureFeeder feeder([&](const QByteArray& line) { lines << line; });
     QSignalSpy finished(&feeder, &CaptureFeeder::finished);
     feeder.start(path, 0);
     QVERIFY(feeder.isRunning());
     QTRY_COMPARE(finished.size(), 1);
     QVERIFY(!feeder.isRunning());
-    QCOMPARE(fed, (QList<QByteArray>{"0x123 2 0x01 0x02", "0x281 2 0x0A 0x0B", "0x7FF 0"}));
-    QCOMPARE(finished.at(0).at(0).toString(),
-             QStringLiteral("Capture \"mixed.log\": 3 frames read. 4 frames the adapter cannot carry (29-bit "
-                            "identifiers, CAN FD, remote or error frames) skipped. 3 unreadable lines skipped."));
+    QCOMPARE(lines, fed);
+    QCOMPARE(finished.at(0).at(0).toString(), summary);
 }
 
 void TestCaptureClasses::recorderKeepsOnlyFrames()
