@@ -24,6 +24,7 @@ void CapturePlayer::start(const QString& path)
     m_firstMicros = -1;
     m_lineFreeAt = 0;
     m_sent = m_late = m_worstLateMicros = 0;
+    m_lagNotice.invalidate();
     m_clock.start();
     emit progress(0);
     m_timer.start(0);
@@ -81,12 +82,15 @@ void CapturePlayer::tick()
         m_lineFreeAt = qMax(m_lineFreeAt, now) + kCommandMicros;
         const qint64 late = now - due;
         if (late > kLateMs * 1000) {
-            if (m_late++ == 0)
-                emit fallingBehind(QStringLiteral("Playing \"%1\": the adapter's line cannot keep up, frames go out "
-                                                  "%2 ms late")
+            ++m_late;
+            m_worstLateMicros = qMax(m_worstLateMicros, late);
+            if (!m_lagNotice.isValid() || m_lagNotice.hasExpired(kLagNoticeMs)) {
+                m_lagNotice.start();
+                emit fallingBehind(QStringLiteral("Playing \"%1\": the adapter's line cannot keep up, %2 ms behind "
+                                                  "the capture")
                                        .arg(m_name)
                                        .arg(late / 1000));
-            m_worstLateMicros = qMax(m_worstLateMicros, late);
+            }
         }
         if (m_sent % 64 == 0)
             emit progress(int(m_reader->position() * 1000 / qMax<qint64>(1, m_reader->size())));

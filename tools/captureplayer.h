@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capturereader.h"
+#include "protocol.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -21,8 +22,9 @@ class CapturePlayer : public QObject
 public:
     // A frame later than this counts as late.
     static constexpr int kLateMs = 20;
-    // One transmit command on the line: 29 characters of ten bits at 38400 baud.
-    static constexpr qint64 kCommandMicros = 29 * 10 * 1000000LL / 38400;
+    // One transmit command on the line: ten bits a character.
+    static constexpr qint64 kCommandMicros = protocol::kSendCommandLength * 10 * 1000000LL / protocol::kBaudRate;
+    static constexpr int kLagNoticeMs = 1000;
 
     // `wanted` says whether a frame of this identifier is played.
     CapturePlayer(ToolPort& port, std::function<bool(int id)> wanted, QObject* parent = nullptr);
@@ -34,7 +36,8 @@ public:
 
 signals:
     void progress(int permille);
-    // Said once, when a frame first goes out later than kLateMs.
+    // A frame went out later than kLateMs: how far behind the capture
+    // playing is, said at most every kLagNoticeMs.
     void fallingBehind(const QString& text);
     void finished(const QString& summary);
 
@@ -54,5 +57,6 @@ private:
     qint64 m_late = 0;
     qint64 m_worstLateMicros = 0;
     QElapsedTimer m_clock;
+    QElapsedTimer m_lagNotice;
     QTimer m_timer;
 };

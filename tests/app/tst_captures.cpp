@@ -391,8 +391,11 @@ void TestCaptures::playedCaptureReachesTheAdapter()
     const QString summary = rig.dialogs.messages().constFirst();
     QVERIFY2(summary.startsWith(QStringLiteral("Played \"play.log\": %1 frames sent.").arg(expected.size())),
              qPrintable(summary));
-    if (late)
+    if (late) {
         QVERIFY2(summary.contains(QStringLiteral("could not keep up")), qPrintable(summary));
+        const QString status = control<QLabel>(*rig.form, QStringLiteral("Statusbar"))->text();
+        QVERIFY2(status.contains(QStringLiteral("cannot keep up")), qPrintable(status));
+    }
     if (!onlyId.isEmpty() || !late)
         QVERIFY2(summary.contains(QStringLiteral("1 frames the adapter cannot carry and 1 unreadable lines")),
                  qPrintable(summary));
