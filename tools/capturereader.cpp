@@ -2,10 +2,15 @@
 
 #include "candumpline.h"
 
+#include <QFileInfo>
+
 #include "usererror.h"
 
 CaptureReader::CaptureReader(const QString& path) : m_file(path)
 {
+    // A device or a pipe may never end a line, or never end at all.
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile())
+        throwUserError(QStringLiteral("Cannot open the capture \"%1\": it is not a file").arg(path));
     if (!m_file.open(QIODevice::ReadOnly))
         throwUserError(QStringLiteral("Cannot open the capture \"%1\": %2").arg(path, m_file.errorString()));
     m_size = m_file.size();

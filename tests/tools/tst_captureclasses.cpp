@@ -22,6 +22,8 @@ private slots:
     void readsAdapterTexts();
     void feederSkipsAndCounts_data();
     void feederSkipsAndCounts();
+    void unreadableCaptures_data();
+    void unreadableCaptures();
     void recorderKeepsOnlyFrames();
 
 private:
@@ -165,6 +167,29 @@ void TestCaptureClasses::feederSkipsAndCounts()
     QVERIFY(!feeder.isRunning());
     QCOMPARE(lines, fed);
     QCOMPARE(finished.at(0).at(0).toString(), summary);
+}
+
+void TestCaptureClasses::unreadableCaptures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log")) << QStringLiteral("missing.log");
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << QStringLiteral("it is not a file");
+    QTest::newRow("a folder") << m_dir.path() << QStringLiteral("it is not a file");
+}
+
+void TestCaptureClasses::unreadableCaptures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+    CaptureFeeder feeder([](const QByteArray&) {});
+    try {
+        feeder.start(path, 0);
+        QFAIL("opened");
+    } catch (const std::exception& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+    }
+    QVERIFY(!feeder.isRunning());
 }
 
 void TestCaptureClasses::recorderKeepsOnlyFrames()
