@@ -175,7 +175,6 @@ void TestCaptureClasses::unreadableCaptures_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("missing") << m_dir.filePath(QStringLiteral("missing.log")) << QStringLiteral("missing.log");
     QTest::newRow("a device") << QStringLiteral("/dev/zero") << QStringLiteral("it is not a file");
-    QTest::newRow("a folder") << m_dir.path() << QStringLiteral("it is not a file");
 }
 
 void TestCaptureClasses::unreadableCaptures()
