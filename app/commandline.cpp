@@ -33,7 +33,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("Press Listen on the Message List and Value Monitor pages and show the Message List."));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    QStringLiteral("Do not show the success box when the adapter answers."));
-    parser.addOptions({help, version, port, speed, connect, listen, quiet});
+    const QCommandLineOption record(QStringLiteral("record"),
+                                    QStringLiteral("Record the bus into the candump log FILE from Connect on."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption openCapture(
+        QStringLiteral("open-capture"),
+        QStringLiteral("Show the candump log or frame list FILE at start, as if the adapter had sent it."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, port, speed, connect, listen, quiet, record, openCapture});
 
     CommandLine result;
     auto usageError = [&](const QString& text) {
@@ -69,6 +76,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     o.connect = parser.isSet(connect);
     o.listen = parser.isSet(listen);
     o.quiet = parser.isSet(quiet);
+    o.record = parser.value(record);
+    o.openCapture = parser.value(openCapture);
+    if (parser.isSet(record) && o.record.isEmpty())
+        return usageError(QStringLiteral("--record needs a file"));
+    if (parser.isSet(openCapture) && o.openCapture.isEmpty())
+        return usageError(QStringLiteral("--open-capture needs a file"));
     return result;
 }
 
@@ -103,6 +116,10 @@ void applyStartOptions(TForm1& form, const StartOptions& options)
         }
         control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
     }
+    if (!options.record.isEmpty())
+        form.setRecordAtConnect(options.record);
+    if (!options.openCapture.isEmpty())
+        QTimer::singleShot(0, &form, [&form, path = options.openCapture] { form.openCaptureFile(path, 0); });
     if (options.connect)
         QTimer::singleShot(0, control<QPushButton>(form, "connect"), &QPushButton::click);
 }

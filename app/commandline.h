@@ -14,6 +14,8 @@ struct StartOptions
     bool connect = false;
     bool listen = false;
     bool quiet = false;  // no success box on connecting
+    QString record;       // a candump log recorded from the next Connect on
+    QString openCapture;  // a capture shown at start, as fast as possible
 };
 
 // The outcome of reading the command line: either start with the options, or
@@ -34,6 +36,6 @@ inline constexpr int kUsageErrorExitCode = 2;
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // Fills in the port and speed and presses the Listen toggles at once; the
-// Connect click is left to the event loop, so that its boxes open over the
-// shown window.
+// Connect click and the opening of a capture are left to the event loop, so
+// that their boxes open over the shown window.
 void applyStartOptions(TForm1& form, const StartOptions& options);

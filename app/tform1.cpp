@@ -2,6 +2,7 @@
 
 #include "anchors.h"
 #include "annotationstore.h"
+#include "capturerecorder.h"
 #include "composer.h"
 #include "conversions.h"
 #include "receivepipeline.h"
@@ -76,6 +77,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildPipeline();
     buildConnection();
     buildTools();
+    buildCaptures();
 
     wireEvents();
     m_anchors->apply();
@@ -386,8 +388,12 @@ void TForm1::showStatusNotice(const QString& text)
 
 void TForm1::SerialRxData()
 {
-    // 1-4: read one line, then the handshake lines.
-    MSG = Serial->dataAvailable() ? QString::fromLatin1(Serial->readLine()) : QString();
+    // 1-4: read one line, then the handshake lines. Lines of an opened
+    // capture come this way too, but are no bus traffic to record.
+    const QByteArray line = Serial->dataAvailable() ? Serial->readLine() : QByteArray();
+    if (!line.isEmpty() && m_recorder->isRecording() && !Serial->lastLineFed())
+        m_recorder->received(line, CaptureRecorder::nowMicros());
+    MSG = QString::fromLatin1(line);
     const bool read = !MSG.isEmpty();
     MSG = m_connection->dispatch(MSG);
     // The echo: a new connection starts with the mark at rest, whatever the

@@ -16,6 +16,9 @@
 #include <memory>
 
 class Anchors;
+class CaptureFeeder;
+class CapturePlayer;
+class CaptureRecorder;
 class CodeGenerator;
 class FieldSweep;
 class NodeLogin;
@@ -32,6 +35,7 @@ class MarkTabBar;
 class QAbstractItemView;
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -73,6 +77,12 @@ public:
 
     // Whether a successful handshake shows its box (--quiet turns it off).
     void setSuccessBoxShown(bool shown);
+    // A recording into this file starts with the next successful connection
+    // (--record).
+    void setRecordAtConnect(const QString& path) { m_recordAtConnect = path; }
+    // Feeds a capture as "Open capture…" does; speedUp 0 is as fast as
+    // possible. Errors are shown in the error box.
+    void openCaptureFile(const QString& path, int speedUp);
 
 public slots:
     void COMPORTSDropDown();
@@ -255,6 +265,14 @@ private:
     QPushButton* connect = nullptr;
     QPushButton* dsc = nullptr;
     QLabel* Label5 = nullptr;
+    // Captures: recording, opening and playing candump logs.
+    QPushButton* recordCapture = nullptr;
+    QPushButton* openCapture = nullptr;
+    QComboBox* captureRate = nullptr;
+    QProgressBar* captureProgress = nullptr;
+    QPushButton* stopCapture = nullptr;
+    QPushButton* playCapture = nullptr;
+    QCheckBox* playOnlyIds = nullptr;
 
     // Message list page
     QPushButton* listen = nullptr;
@@ -392,6 +410,16 @@ private:
     FieldSweep* m_sweep = nullptr;
     NodeLogin* m_login = nullptr;
     CodeGenerator* m_generator = nullptr;
+    void buildCaptures();
+    void recordCaptureClick();
+    void openCaptureClick();
+    void playCaptureClick();
+    void showCaptureState();
+    CaptureRecorder* m_recorder = nullptr;
+    CaptureFeeder* m_feeder = nullptr;
+    CapturePlayer* m_capturePlayer = nullptr;
+    QString m_recordAtConnect;
+    QString m_captureFile;
     // The tools' way to the composer and the serial line.
     int cellField() const override;
     void writeFields(const FieldWrites& writes) override;

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -263,6 +264,33 @@ void TForm1::buildConnectionPage(QWidget* page)
     // A glyph of a 96-pixel font may need up to 96 pixels; the right edge is the design's.
     a->place(Label5, {460, 8, 96, 128}, Anchors::TopRight);
     Label5->setFixedSize(Label5->size());  // as Statusbar: a new glyph with every line
+
+    // Captures, in the free space below Connect.
+    recordCapture = makeButton(page, "recordCapture", QStringLiteral("Record…"));
+    recordCapture->setCheckable(true);
+    recordCapture->setToolTip(QStringLiteral("Record the frames received and sent into a candump log"));
+    a->place(recordCapture, {8, 250, 360, 26});
+    openCapture = makeButton(page, "openCapture", QStringLiteral("Open capture…"));
+    openCapture->setToolTip(QStringLiteral("Show a candump log or a frame list as if the adapter sent it"));
+    a->place(openCapture, {8, 284, 120, 26});
+    captureRate = make<QComboBox>(page, "captureRate");
+    captureRate->addItems({QStringLiteral("At once"), QStringLiteral("Timed ×1"), QStringLiteral("Timed ×10"),
+                           QStringLiteral("Timed ×100")});
+    a->place(captureRate, {132, 285, 100, 23});
+    captureProgress = make<QProgressBar>(page, "captureProgress");
+    captureProgress->setRange(0, 1000);
+    captureProgress->setValue(0);
+    captureProgress->setTextVisible(false);
+    a->place(captureProgress, {240, 285, 240, 23});
+    stopCapture = makeButton(page, "stopCapture", QStringLiteral("Stop"));
+    stopCapture->setEnabled(false);
+    a->place(stopCapture, {488, 284, 70, 26});
+    playCapture = makeButton(page, "playCapture", QStringLiteral("Play capture…"));
+    playCapture->setCheckable(true);
+    playCapture->setToolTip(QStringLiteral("Send a candump log's frames to the bus with its timing"));
+    a->place(playCapture, {8, 318, 120, 26});
+    playOnlyIds = makeCheck(page, "playOnlyIds", QStringLiteral("Only the IDs in the ID list"), false);
+    a->place(playOnlyIds, {132, 321, 220, 19});
 }
 
 void TForm1::buildMessageListPage(QWidget* page)

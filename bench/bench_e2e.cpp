@@ -17,7 +17,9 @@
 // from the rest; BENCH_PAINTS=1 prints, per rate, which widgets were painted
 // how often and for how long; BENCH_PAGE=<page's object name> (for instance
 // messagelisttab) shows that page instead of the first; BENCH_FOLLOW=1 turns
-// "Scroll to newest" on.
+// "Scroll to newest" on. BENCH_RECORDING=<rounds> measures each paced rate
+// that many times without and with "Record…" on, one run of each in turn,
+// and prints the CPU per frame of both and their ratio.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
@@ -190,7 +192,7 @@ struct Run
 QString g_sim;
 QString g_capture;
 
-Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
+Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks, bool record = false)
 {
     Run result;
     QTemporaryDir dir;
@@ -235,6 +237,12 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
     wall.start();
     control<QPushButton>(form, "connect")->click();
     runUntil([&] { return dialogs.messages > 0; }, 5000);
+    if (record) {
+        dialogs.filePath = dir.filePath(QStringLiteral("recording.log"));
+        control<QPushButton>(form, "recordCapture")->click();
+        if (!control<QPushButton>(form, "recordCapture")->isChecked())
+            result.ok = false;
+    }
 
     // The indicator tick's lateness: the longest gap between two of its
     // runs while measuring.
@@ -356,9 +364,30 @@ int main(int argc, char** argv)
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
 
     int status = 0;
+    QList<int> rates{500, 2000, 8000};
+    if (const int rounds = qEnvironmentVariableIntValue("BENCH_RECORDING"); rounds > 0) {
+        std::printf("%-10s %14s %14s %8s\n", "rate", "CPU/frame off", "CPU/frame on", "on/off");
+        for (int rate : argc > 3 ? QList<int>{std::atoi(argv[3])} : QList<int>{500, 2000}) {
+            QList<double> off, on;
+            for (int round = 0; round < rounds; ++round) {
+                for (bool record : {false, true}) {
+                    const Run r = runOnce(rate, 0, seconds, false, false, record);
+                    status |= r.ok ? 0 : 1;
+                    (record ? on : off) << (r.frames ? r.cpu / double(r.frames) * 1e6 : 0.0);
+                    std::printf("%-10d %14s %14s\n", rate, record ? "" : qPrintable(QString::number(off.last(), 'f', 1) + " us"),
+                                record ? qPrintable(QString::number(on.last(), 'f', 1) + " us") : "");
+                }
+            }
+            std::sort(off.begin(), off.end());
+            std::sort(on.begin(), on.end());
+            const double offMedian = off.at(off.size() / 2), onMedian = on.at(on.size() / 2);
+            std::printf("%-10d %11.1f us %11.1f us %8.2f  (medians of %d)\n", rate, offMedian, onMedian,
+                        offMedian > 0 ? onMedian / offMedian : 0.0, rounds);
+        }
+        return status;
+    }
     std::printf("%-10s %9s %10s %12s %12s %12s\n", "rate", "frames", "frames/s", "CPU/frame", "click wait",
                 "tick late");
-    QList<int> rates{500, 2000, 8000};
     const bool onlyUnpaced = argc > 3 && qstrcmp(argv[3], "unpaced") == 0;
     if (argc > 3)
         rates = onlyUnpaced ? QList<int>() : QList<int>{std::atoi(argv[3])};

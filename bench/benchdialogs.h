@@ -17,10 +17,17 @@ public:
     int errors = 0;
     QString filePath;
 
-    void message(QWidget*, const QString&) override { ++messages; }
-    void messageNonModal(QWidget*, const QString&, std::function<void()> closed) override
+    QString lastMessage;
+
+    void message(QWidget*, const QString& text) override
     {
         ++messages;
+        lastMessage = text;
+    }
+    void messageNonModal(QWidget*, const QString& text, std::function<void()> closed) override
+    {
+        ++messages;
+        lastMessage = text;
         QTimer::singleShot(0, [closed = std::move(closed)] { closed(); });
     }
     ErrorChoice error(QWidget*, const QString& text) override

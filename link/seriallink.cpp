@@ -30,6 +30,8 @@ void SerialLink::open()
     m_held = false;
     m_gatherTimer.stop();
     m_gathering = false;
+    if (!m_fed.isEmpty())
+        queueRun();
     m_port.setReadBufferSize(0);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QString reason = m_port.errorString();
@@ -46,6 +48,29 @@ void SerialLink::close()
     m_held = false;
     m_gatherTimer.stop();
     m_gathering = false;
+    // Fed lines do not depend on the port.
+    if (!m_fed.isEmpty())
+        queueRun();
+}
+
+void SerialLink::feedLine(const QByteArray& line)
+{
+    m_fed.append(line);
+    queueRun();
+}
+
+QByteArray SerialLink::readLine()
+{
+    m_lastLineFed = !m_lines.hasLine() && !m_fed.isEmpty();
+    if (m_lastLineFed) {
+        const QByteArray line = m_fed.takeFirst();
+        if (m_fed.isEmpty())
+            emit fedLinesTaken();
+        return line;
+    }
+    QByteArray line = m_lines.takeLine();
+    m_linesRead += line.isEmpty() ? 0 : 1;
+    return line;
 }
 
 void SerialLink::write(const QByteArray& bytes)
@@ -53,6 +78,7 @@ void SerialLink::write(const QByteArray& bytes)
     if (!m_port.isOpen() || bytes.isEmpty())
         return;
     m_port.write(bytes);
+    emit written(bytes);
 }
 
 void SerialLink::onReadyRead()
@@ -116,7 +142,7 @@ qsizetype SerialLink::releaseLines()
     if (!m_held)
         return 0;
     m_held = false;
-    if (m_lines.hasLine())
+    if (hasLine())
         queueRun();
     return m_lines.countLines();
 }
@@ -156,9 +182,9 @@ void SerialLink::run()
     budget.start();
     do {
         emit rxData();
-    } while (!m_held && m_lines.hasLine() && !budget.hasExpired(kBatchBudgetMs));
+    } while (!m_held && hasLine() && !budget.hasExpired(kBatchBudgetMs));
     m_inRun = false;
     emit linesHandled();
-    if (m_lines.hasLine())
+    if (hasLine())
         queueRun();
 }

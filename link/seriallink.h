@@ -41,7 +41,8 @@ public:
     void close();
     bool isOpen() const { return m_port.isOpen(); }
 
-    // Sends the bytes as they are; on a closed port nothing is sent.
+    // Sends the bytes as they are; on a closed port nothing is sent. Every
+    // text the program sends to the adapter passes here.
     void write(const QByteArray& bytes);
 
     // Bytes as if they had just been read from the port; the next runs read
@@ -52,15 +53,19 @@ public:
         queueRun();
     }
 
-    bool dataAvailable() const { return !m_lines.isEmpty(); }
+    // A line that did not come from the port (a capture being opened): it
+    // is handled as the port's lines are, by the same runs, after the
+    // port's complete lines and, like them, not while lines are held.
+    void feedLine(const QByteArray& line);
+    // Fed lines not read yet.
+    qsizetype fedWaiting() const { return m_fed.size(); }
+
+    bool dataAvailable() const { return !m_lines.isEmpty() || !m_fed.isEmpty(); }
     // The next complete line, or the empty text when none is buffered yet.
-    QByteArray readLine()
-    {
-        QByteArray line = m_lines.takeLine();
-        m_linesRead += line.isEmpty() ? 0 : 1;
-        return line;
-    }
-    // Complete non-empty lines handed out since the program started.
+    QByteArray readLine();
+    // Whether the line readLine() gave last was fed rather than read.
+    bool lastLineFed() const { return m_lastLineFed; }
+    // Complete non-empty lines read from the port since the program started.
     qint64 linesRead() const { return m_linesRead; }
 
     // The lines after the one being handled wait, as during a modal box,
@@ -75,6 +80,10 @@ signals:
     void rxData();
     // After each run of rxData()s: the moment for views to catch up.
     void linesHandled();
+    // Bytes have just been handed to the open port.
+    void written(const QByteArray& bytes);
+    // The last fed line has been read.
+    void fedLinesTaken();
     // The open port failed under us (adapter unplugged, Bluetooth dropped);
     // the port is already closed when this is emitted.
     void portLost(const QString& reason);
@@ -86,10 +95,13 @@ private:
     void run();
     void gatherNext(qsizetype bytes);
     void endGather();
+    bool hasLine() const { return m_lines.hasLine() || !m_fed.isEmpty(); }
 
     QSerialPort m_port;
     QString m_portName = QStringLiteral("COM16");
     LineSplitter m_lines;
+    QList<QByteArray> m_fed;
+    bool m_lastLineFed = false;
     bool m_runQueued = false;
     bool m_held = false;
     bool m_inRun = false;

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-symbola
+  python3-can
   "$@"
 )
 missing=()

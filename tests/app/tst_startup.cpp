@@ -11,6 +11,8 @@
 #include "tform1.h"
 #include "virtualadapter.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ private slots:
     void parse();
     void startedWindow_data();
     void startedWindow();
+    void captureOptions_data();
+    void captureOptions();
 };
 
 void TestStartup::parse_data()
@@ -148,6 +152,63 @@ void TestStartup::startedWindow()
         QCOMPARE(gridModel(form)->rowCount(), 0);
     }
     QCOMPARE(dialogs.messages().size(), boxes);
+    QVERIFY(dialogs.errors().isEmpty());
+}
+
+void TestStartup::captureOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // "<dir>": a folder of the test's
+    QTest::addColumn<QString>("error");          // empty: the window starts
+    QTest::newRow("record and open") << QStringList{"--record", "<dir>/bus.log", "--open-capture", "<dir>/in.log"}
+                                     << "";
+    QTest::newRow("record without a file") << QStringList{"--record", ""} << "--record needs a file";
+    QTest::newRow("open without a file") << QStringList{"--open-capture="} << "--open-capture needs a file";
+}
+
+void TestStartup::captureOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    arguments.replaceInStrings(QStringLiteral("<dir>"), dir.path());
+    const CommandLine line = parseCommandLine(QStringList{"zeltor-tool"} + arguments);
+    if (!error.isEmpty()) {
+        QVERIFY(!line.start);
+        QCOMPARE(line.exitCode, kUsageErrorExitCode);
+        QVERIFY2(line.error.contains(error), qPrintable(line.error));
+        return;
+    }
+    QVERIFY2(line.start, qPrintable(line.error));
+    QFile capture(dir.filePath(QStringLiteral("in.log")));
+    QVERIFY(capture.open(QIODevice::WriteOnly));
+    capture.write("(1.000000) can0 123#0102\n(1.100000) can0 456#\n");
+    capture.close();
+
+    TestProgramFolder folder;
+    QTemporaryDir linkDir;
+    VirtualAdapter adapter;
+    adapter.setLinkPath(linkDir.path() + QStringLiteral("/adapter"));
+    adapter.setTrafficSource(std::make_unique<CarBus>(1));
+    QVERIFY2(adapter.start(), qPrintable(adapter.errorString()));
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    const CommandLine connecting = parseCommandLine(QStringList{"zeltor-tool"} + arguments
+                                                    + QStringList{"--port", adapter.linkPath(), "--connect",
+                                                                  "--listen", "--quiet"});
+    QVERIFY(connecting.start);
+    applyStartOptions(form, connecting.options);
+    form.show();
+
+    // The capture is shown at start (the connection empties the message
+    // list, not the filter list).
+    QTRY_VERIFY(dialogs.messages().contains(QStringLiteral("Capture \"in.log\": 2 frames read.")));
+    QCOMPARE(listModel(form, "filters")->lines().mid(0, 2), (QStringList{"0x123 2 0x01 0x02", "0x456 0"}));
+    // The recording starts with the connection and keeps the bus.
+    auto* record = control<QPushButton>(form, "recordCapture");
+    QTRY_VERIFY(record->isChecked());
+    QVERIFY(record->text().contains(QStringLiteral("bus.log")));
+    QTRY_VERIFY(QFileInfo(dir.filePath(QStringLiteral("bus.log"))).size() > 0);
     QVERIFY(dialogs.errors().isEmpty());
 }
 

@@ -1,0 +1,431 @@
+// Captures through the window: a recording read back by python-can, a capture
+// opened offline against the same lines over the serial line, a capture
+// played to the virtual adapter, and a recording onto a full file system.
+#include "carbus.h"
+#include "filesizelimit.h"
+#include "seriallink.h"
+#include "windowrig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+
+namespace {
+
+qint64 nowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+QString capturesDir()
+{
+    const QString fromEnv = qEnvironmentVariable("ZELTOR_CAPTURES_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral("/work/shared/captures") : fromEnv;
+}
+
+// The adapter's lines for a candump log's standard frames, read on their own.
+QStringList frameLinesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression frame(QStringLiteral("^\\(\\d+\\.\\d+\\) \\S+ ([0-9A-Fa-f]{3})#([0-9A-Fa-f]*)$"));
+    QStringList out;
+    while (!file.atEnd()) {
+        const QRegularExpressionMatch m = frame.match(QString::fromLatin1(file.readLine().trimmed()));
+        if (!m.hasMatch())
+            continue;
+        const QString data = m.captured(2);
+        QString line = QString::asprintf("0x%03X %d", m.captured(1).toUInt(nullptr, 16), int(data.size() / 2));
+        for (qsizetype i = 0; i < data.size(); i += 2)
+            line += QString::asprintf(" 0x%02X", data.mid(i, 2).toUInt(nullptr, 16));
+        out << line;
+    }
+    return out;
+}
+
+// What the window shows after a run: the counters, the lists and the grid
+// without its activity marks.
+struct Shown
+{
+    QString counters;
+    QStringList idlist, filters, prmsgs;
+    QList<QStringList> grid;
+
+    static Shown of(const TForm1& form)
+    {
+        Shown s;
+        s.counters = control<QLabel>(form, QStringLiteral("Statusbar"))->text();
+        s.idlist = listModel(form, QStringLiteral("idlist"))->lines();
+        s.filters = listModel(form, QStringLiteral("filters"))->lines();
+        s.prmsgs = listModel(form, QStringLiteral("prmsgs"))->lines();
+        for (QStringList row : gridModel(form)->rows()) {
+            row.removeAt(GridModel::kMarkerColumn);
+            s.grid << row;
+        }
+        return s;
+    }
+};
+
+void pressListen(TForm1& form)
+{
+    for (const char* name : {"listen", "valuemonitoron"})
+        QTest::mouseClick(control<QPushButton>(form, QLatin1String(name)), Qt::LeftButton);
+}
+
+// Every line of a recording: "(seconds.micros) zeltor0 ID#DATA".
+bool wholeCandumpLines(const QByteArray& text)
+{
+    static const QRegularExpression line(QStringLiteral("^\\(\\d+\\.\\d{6}\\) zeltor0 [0-9A-F]{3}#([0-9A-F]{2}){0,8}$"));
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        return false;
+    for (const QByteArray& l : text.split('\n'))
+        if (!l.isEmpty() && !line.match(QString::fromLatin1(l)).hasMatch())
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestCaptures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordingReadsBackWithPythonCan();
+    void recordingOntoFullDiskStopsOnce();
+    void openedCaptureShowsWhatTheLineShows_data();
+    void openedCaptureShowsWhatTheLineShows();
+    void openedCaptureWaitsForABox();
+    void playedCaptureReachesTheAdapter_data();
+    void playedCaptureReachesTheAdapter();
+    void disconnectStopsPlaying();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCaptures::recordingReadsBackWithPythonCan()
+{
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                  : QStringLiteral("python3");
+    if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import can")}) != 0)
+        QSKIP("python3-can is not installed (scripts/install-deps.sh)");
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    auto* serial = rig.form->findChild<SerialLink*>(QStringLiteral("Serial"));
+    QVERIFY(serial);
+
+    // The lines as the program reads them and the frames it writes, each
+    // with the time it did.
+    struct Event
+    {
+        QString line;
+        qint64 micros;
+    };
+    QList<Event> events;
+    qint64 seen = serial->linesRead();
+    QObject::connect(serial, &SerialLink::rxData, rig.form.get(), [&] {
+        if (serial->linesRead() != seen)
+            events.append({QString(), nowMicros()});
+        seen = serial->linesRead();
+    });
+    QObject::connect(serial, &SerialLink::written, rig.form.get(),
+                     [&](const QByteArray& bytes) { events.append({QString::fromLatin1(bytes), nowMicros()}); });
+
+    // The name without an extension gets ".log".
+    rig.dialogs.fileAnswers << m_dir.filePath(QStringLiteral("bus"));
+    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
+    rig.click(record);
+    QVERIFY(record->isChecked());
+    const QString path = m_dir.filePath(QStringLiteral("bus.log"));
+    QVERIFY(QFileInfo::exists(path));
+
+    constexpr int kFrames = 300;
+    rig.adapter.setTrafficSource(std::make_unique<CarBus>(7));
+    rig.adapter.setTrafficLimit(kFrames);
+    QVERIFY(rig.adapter.startTraffic());
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), kFrames, 20000);
+    // A frame the program sends is recorded too, between the received ones.
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("Button3")));
+    QCOMPARE(events.size(), kFrames + 1);
+    QTRY_VERIFY(record->text().contains(QStringLiteral("301 frames")));
+    QVERIFY(record->text().contains(QStringLiteral("bus.log")));
+    rig.click(record);
+    QVERIFY(!record->isChecked());
+
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), QStringLiteral("import can, sys\n"
+                                                               "for m in can.LogReader(sys.argv[1]):\n"
+                                                               "    print('%.6f %03X %s %s' % (m.timestamp, "
+                                                               "m.arbitration_id, m.data.hex().upper(), m.channel))\n"),
+                                   path});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    const QStringList read = QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(read.size(), kFrames + 1);
+
+    CarBus reference(7);
+    for (int i = 0; i < read.size(); ++i) {
+        const QStringList f = read.at(i).split(' ');
+        QCOMPARE(f.size(), 4);
+        QCOMPARE(f.at(3), QStringLiteral("zeltor0"));
+        const QString data = f.size() > 2 ? f.at(2) : QString();
+        if (i < kFrames) {
+            QByteArray expected;
+            reference.next(expected);
+            QString line = QStringLiteral("0x%1 %2").arg(f.at(1)).arg(data.size() / 2);
+            for (qsizetype k = 0; k < data.size(); k += 2)
+                line += QStringLiteral(" 0x") + data.mid(k, 2);
+            QCOMPARE(line, QString::fromLatin1(expected));
+        } else {
+            // "*" + identifier in decimal + eight bytes in decimal.
+            QString command = QStringLiteral("*%1").arg(f.at(1).toInt(nullptr, 16), 4, 10, QLatin1Char('0'));
+            for (qsizetype k = 0; k < data.size(); k += 2)
+                command += QStringLiteral("%1").arg(data.mid(k, 2).toInt(nullptr, 16), 3, 10, QLatin1Char('0'));
+            QCOMPARE(command, events.at(i).line);
+        }
+        const qint64 micros = qint64(f.at(0).toDouble() * 1e6);
+        QVERIFY2(qAbs(micros - events.at(i).micros) <= 10000,
+                 qPrintable(QStringLiteral("frame %1: %2 µs off").arg(i).arg(micros - events.at(i).micros)));
+    }
+}
+
+void TestCaptures::recordingOntoFullDiskStopsOnce()
+{
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    auto* serial = rig.form->findChild<SerialLink*>(QStringLiteral("Serial"));
+    const QString path = m_dir.filePath(QStringLiteral("full.log"));
+    rig.dialogs.fileAnswers << path;
+    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
+    rig.click(record);
+    QVERIFY(record->isChecked());
+
+    constexpr rlim_t kLimit = 3000;
+    FileSizeLimit limit(kLimit);
+    QVERIFY(limit.ok());
+    rig.adapter.setTrafficSource(std::make_unique<CarBus>(3));
+    QVERIFY(rig.adapter.startTraffic());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.errors().size(), 1, 10000);
+    QVERIFY(rig.dialogs.errors().constFirst().contains(QStringLiteral("full.log")));
+    QVERIFY(!record->isChecked());
+    QCOMPARE(record->text(), QStringLiteral("Record…"));
+
+    // Reception goes on, and nothing more is said.
+    const qint64 readAtFailure = serial->linesRead();
+    QTRY_VERIFY(serial->linesRead() > readAtFailure + 100);
+    QTest::qWait(1200);
+    QCOMPARE(rig.dialogs.errors().size(), 1);
+    rig.adapter.stopTraffic();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.size() > 0 && text.size() <= qint64(kLimit));
+    QVERIFY2(wholeCandumpLines(text), text.right(80).constData());
+}
+
+void TestCaptures::openedCaptureShowsWhatTheLineShows_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString source = qEnvironmentVariable("ZELTOR_SOURCE_DIR");
+    QTest::newRow("civic") << QDir(source).filePath(QStringLiteral("data/captures/civic-engine-on.candump.log"));
+    QTest::newRow("350z") << QDir(capturesDir()).filePath(QStringLiteral("350z-ac-cycle.candump.log"));
+}
+
+void TestCaptures::openedCaptureShowsWhatTheLineShows()
+{
+    QFETCH(QString, path);
+    const QStringList lines = frameLinesOf(path);
+    if (lines.isEmpty())
+        QSKIP("capture not available (set ZELTOR_CAPTURES_DIR)");
+
+    // The lines from the adapter.
+    Shown overTheLine;
+    {
+        WindowRig rig;
+        QVERIFY(rig.ready());
+        pressListen(*rig.form);
+        auto* serial = rig.form->findChild<SerialLink*>(QStringLiteral("Serial"));
+        const qint64 before = serial->linesRead();
+        rig.sendLines(lines);
+        QTRY_COMPARE_WITH_TIMEOUT(serial->linesRead(), before + lines.size(), 120000);
+        QTest::qWait(50);
+        overTheLine = Shown::of(*rig.form);
+    }
+    // The capture opened, no adapter connected.
+    WindowRig rig;
+    pressListen(*rig.form);
+    rig.dialogs.fileAnswers << path;
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("openCapture")));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.dialogs.messages().isEmpty(), 120000);
+    QCOMPARE(rig.dialogs.messages(),
+             QStringList(QStringLiteral("Capture \"%1\": %2 frames read.").arg(QFileInfo(path).fileName()).arg(lines.size())));
+    QCOMPARE(control<QProgressBar>(*rig.form, QStringLiteral("captureProgress"))->value(), 1000);
+    const Shown opened = Shown::of(*rig.form);
+
+    QVERIFY(!opened.prmsgs.isEmpty());
+    QCOMPARE(opened.counters, overTheLine.counters);
+    QCOMPARE(opened.idlist, overTheLine.idlist);
+    QCOMPARE(opened.filters, overTheLine.filters);
+    QCOMPARE(opened.prmsgs, overTheLine.prmsgs);
+    QCOMPARE(opened.grid, overTheLine.grid);
+}
+
+void TestCaptures::openedCaptureWaitsForABox()
+{
+    // Two seconds of frames, timed, each line a new one.
+    QByteArray capture;
+    for (int i = 0; i < 200; ++i)
+        capture += QString::asprintf("(%d.%06d) can0 2%02X#%02X\n", 50 + i / 100, (i % 100) * 10000, i % 256, i)
+                       .toLatin1();
+    const QString path = m_dir.filePath(QStringLiteral("timed.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(capture);
+    file.close();
+
+    WindowRig rig;
+    QVERIFY(rig.start());
+    pressListen(*rig.form);
+    control<QComboBox>(*rig.form, QStringLiteral("captureRate"))->setCurrentIndex(1);  // ×1
+    rig.dialogs.fileAnswers << path;
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("openCapture")));
+    QTRY_VERIFY(listModel(*rig.form, QStringLiteral("filters"))->count() > 0);
+
+    // The success box is shown by a line's handler: while the user reads
+    // it no other line is handled, the capture's neither.
+    LineListModel* filters = listModel(*rig.form, QStringLiteral("filters"));
+    QList<int> whileOpen;
+    rig.dialogs.whileMessageOpen = [&](const QString& text) {
+        if (text != kSuccessText)
+            return;
+        whileOpen << filters->count();
+        QTest::qWait(300);
+        whileOpen << filters->count();
+    };
+    QVERIFY(rig.connectAndWait());
+    QCOMPARE(whileOpen.size(), 2);
+    QCOMPARE(whileOpen.at(1), whileOpen.at(0));
+    QVERIFY(whileOpen.at(0) < 200);
+
+    // Then the capture goes on to its end.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.dialogs.messages().contains(QStringLiteral("Capture \"timed.log\": 200 frames read.")),
+                             10000);
+    QCOMPARE(filters->count(), 200);
+}
+
+void TestCaptures::playedCaptureReachesTheAdapter_data()
+{
+    QTest::addColumn<QByteArray>("capture");
+    QTest::addColumn<QString>("onlyId");  // typed into the ID list; empty: every frame
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("late");
+
+    const QByteArray spaced = "(100.000000) can0 123#0102\n"
+                              "(100.050000) can0 7FF#FF\n"
+                              "(100.060000) can0 12345678#00\n"  // 29-bit: not carried
+                              "(100.100000) can0 123#\n"
+                              "not a capture line\n"
+                              "(100.150000) can0 005#0001020304050607\n";
+    const QStringList all{"*0291001002000000000000000000", "*2047255000000000000000000000",
+                          "*0291000000000000000000000000", "*0005000001002003004005006007"};
+    QTest::newRow("every frame") << spaced << QString() << all << false;
+    QTest::newRow("only the ID list's") << spaced << QStringLiteral("0x123") << QStringList{all.at(0), all.at(2)}
+                                        << false;
+    // Thirty frames at once take the line about a quarter of a second.
+    QByteArray burst;
+    QStringList burstCommands;
+    for (int i = 0; i < 30; ++i) {
+        burst += QString::asprintf("(5.000000) can0 %03X#%02X\n", 0x100 + i, i).toLatin1();
+        burstCommands << QString::asprintf("*%04d%03d000000000000000000000", 0x100 + i, i);
+    }
+    QTest::newRow("more than the line carries") << burst << QString() << burstCommands << true;
+}
+
+void TestCaptures::playedCaptureReachesTheAdapter()
+{
+    QFETCH(QByteArray, capture);
+    QFETCH(QString, onlyId);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, late);
+
+    const QString path = m_dir.filePath(QStringLiteral("play.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(capture);
+    file.close();
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    if (!onlyId.isEmpty()) {
+        auto* manId = control<QLineEdit>(*rig.form, QStringLiteral("ManID"));
+        manId->clear();
+        QTest::keyClicks(manId, onlyId);
+        rig.click(control<QPushButton>(*rig.form, QStringLiteral("adid")));
+        rig.click(control<QCheckBox>(*rig.form, QStringLiteral("playOnlyIds")));
+    }
+    QStringList commands;
+    QObject::connect(&rig.adapter, &VirtualAdapter::commandReceived,
+                     [&](const ReceivedCommand& c) { commands << QString::fromLatin1(c.raw); });
+    rig.dialogs.fileAnswers << path;
+    auto* play = control<QPushButton>(*rig.form, QStringLiteral("playCapture"));
+    rig.click(play);
+    QVERIFY(play->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.dialogs.messages().isEmpty(), 20000);
+    QVERIFY(!play->isChecked());
+    QTRY_COMPARE(commands, expected);
+    const QString summary = rig.dialogs.messages().constFirst();
+    QVERIFY2(summary.startsWith(QStringLiteral("Played \"play.log\": %1 frames sent.").arg(expected.size())),
+             qPrintable(summary));
+    if (late) {
+        QVERIFY2(summary.contains(QStringLiteral("could not keep up")), qPrintable(summary));
+        const QString status = control<QLabel>(*rig.form, QStringLiteral("Statusbar"))->text();
+        QVERIFY2(status.contains(QStringLiteral("cannot keep up")), qPrintable(status));
+    }
+    if (!onlyId.isEmpty() || !late)
+        QVERIFY2(summary.contains(QStringLiteral("1 frames the adapter cannot carry and 1 unreadable lines")),
+                 qPrintable(summary));
+}
+
+void TestCaptures::disconnectStopsPlaying()
+{
+    QByteArray capture;
+    for (int i = 0; i < 100; ++i)
+        capture += QString::asprintf("(%d.%06d) can0 321#%02X\n", 10 + i / 10, (i % 10) * 100000, i).toLatin1();
+    const QString path = m_dir.filePath(QStringLiteral("long.log"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(capture);
+    file.close();
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    int received = 0;
+    QObject::connect(&rig.adapter, &VirtualAdapter::commandReceived, [&] { ++received; });
+    rig.dialogs.fileAnswers << path;
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("playCapture")));
+    QTRY_VERIFY(received >= 2);
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("dsc")));
+    QTRY_VERIFY(!rig.dialogs.messages().isEmpty());
+    QVERIFY2(rig.dialogs.messages().constFirst().startsWith(QStringLiteral("Playing \"long.log\" stopped after")),
+             qPrintable(rig.dialogs.messages().constFirst()));
+    QVERIFY(!control<QPushButton>(*rig.form, QStringLiteral("playCapture"))->isChecked());
+    QVERIFY(received < 100);
+}
+
+QTEST_MAIN(TestCaptures)
+#include "tst_captures.moc"
