@@ -9,9 +9,11 @@
 #include "dialogs.h"
 #include "dropdowncombobox.h"
 #include "gridfile.h"
+#include "frameanalysis.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "marktabs.h"
+#include "monitorviews.h"
 #include "pictures.h"
 #include "portlist.h"
 #include "protocol.h"
@@ -64,6 +66,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     filtersModel = new LineListModel(this);
     prmsgsModel = new LineListModel(LineListModel::LookUp::None, this);
     gridModel = new GridModel(this);
+    m_analysis = std::make_unique<FrameAnalysis>();
     Serial = new SerialLink(this);
     Serial->setObjectName(QStringLiteral("Serial"));
 
@@ -74,6 +77,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildMenus();
     buildTimers();
     buildPipeline();
+    buildMonitorViews();
     buildConnection();
     buildTools();
 
@@ -133,6 +137,14 @@ void TForm1::buildPipeline()
         prmsgs->scrollTo(last);
     };
     pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
+    pipelineHooks.rowShown = [this](const QString& line) {
+        // A changed byte starts its fade; the tick draws it.
+        if (m_analysis->add(line, monitorNow()) && m_highlights->isEnabled()) {
+            m_fadeUntilMs = monitorNow() + ByteHighlights::kFadeMs;
+            if (!monitorTimer->isActive())
+                monitorTimer->start();
+        }
+    };
     pipeline = std::make_unique<ReceivePipeline>(models, pipelineHooks);
 
 }

@@ -36,7 +36,7 @@ const QString& FrameAnalysis::key(QStringView id) const
     return m_key;
 }
 
-void FrameAnalysis::add(QStringView line, qint64 ms)
+bool FrameAnalysis::add(QStringView line, qint64 ms)
 {
     const QStringView id = line.left(frameline::kIdChars);
     const QString& k = key(id);
@@ -51,6 +51,7 @@ void FrameAnalysis::add(QStringView line, qint64 ms)
 
     Sample s;
     s.ms = ms;
+    bool changed = false;
     for (int b = 0; b < kBytes; ++b) {
         const int at = frameline::byteAt(b + 1) + 2;
         int value = -1;
@@ -69,6 +70,7 @@ void FrameAnalysis::add(QStringView line, qint64 ms)
         } else if (value != t.value[b]) {
             t.change[b] = value > t.value[b] ? Change::Up : Change::Down;
             t.changedAt[b] = ms;
+            changed = true;
         }
         t.value[b] = std::int16_t(value);
     }
@@ -84,6 +86,7 @@ void FrameAnalysis::add(QStringView line, qint64 ms)
         dropOldest();
     while (!m_order.empty() && m_tracks[m_order.front()].samples.front().ms < ms - kHistoryMs)
         dropOldest();
+    return changed;
 }
 
 void FrameAnalysis::dropOldest()
@@ -140,7 +143,7 @@ FrameAnalysis::Figures FrameAnalysis::figures(const QString& id, qint64 nowMs) c
     return f;
 }
 
-QList<FrameAnalysis::Sample> FrameAnalysis::history(const QString& id, qint64 fromMs) const
+QList<FrameAnalysis::Sample> FrameAnalysis::history(const QString& id, qint64 fromMs, qsizetype maxSamples) const
 {
     QList<Sample> out;
     const Track* t = find(id);
@@ -148,9 +151,16 @@ QList<FrameAnalysis::Sample> FrameAnalysis::history(const QString& id, qint64 fr
         return out;
     const auto first = std::lower_bound(t->samples.cbegin(), t->samples.cend(), fromMs,
                                         [](const Sample& s, qint64 ms) { return s.ms < ms; });
-    out.reserve(t->samples.cend() - first);
-    for (auto s = first; s != t->samples.cend(); ++s)
-        out.append(*s);
+    const qsizetype n = t->samples.cend() - first;
+    if (maxSamples < 0 || n <= maxSamples) {
+        out.reserve(n);
+        for (auto s = first; s != t->samples.cend(); ++s)
+            out.append(*s);
+        return out;
+    }
+    out.reserve(maxSamples);
+    for (qsizetype i = 0; i < maxSamples; ++i)
+        out.append(*(first + (maxSamples > 1 ? (n - 1) - (n - 1) * (maxSamples - 1 - i) / (maxSamples - 1) : n - 1)));
     return out;
 }
 

@@ -45,16 +45,19 @@ public:
     // first. Well under 64 MB also with the containers' own overhead.
     static constexpr qint64 kMaxSamples = (40 << 20) / qint64(sizeof(Sample) + sizeof(std::uint32_t));
 
-    // A frame line as the grid shows it: "0x281 8 0x01 0x02 ...".
-    void add(QStringView line, qint64 ms);
+    // A frame line as the grid shows it: "0x281 8 0x01 0x02 ...". Returns
+    // whether a data byte of a known identifier changed.
+    bool add(QStringView line, qint64 ms);
     // Forgets everything, as when the grid is emptied.
     void clear();
 
     // Byte k (0..7) of the identifier: its last change and when (-1: never).
     Change change(const QString& id, int k, qint64* atMs = nullptr) const;
     Figures figures(const QString& id, qint64 nowMs) const;
-    // The identifier's samples from fromMs on, oldest first.
-    QList<Sample> history(const QString& id, qint64 fromMs) const;
+    // The identifier's samples from fromMs on, oldest first; more than
+    // maxSamples are thinned to evenly spaced ones, the newest included, so
+    // the cost follows what is shown rather than the rate.
+    QList<Sample> history(const QString& id, qint64 fromMs, qsizetype maxSamples = -1) const;
 
     qint64 sampleCount() const { return qint64(m_order.size()); }
     // Samples, their order entries and the per-identifier state, in bytes.
