@@ -143,7 +143,7 @@ void TForm1::showMonitorViews()
         idFigures->setColumnHidden(c, !figuresColumns[c]->isChecked());
         anyColumn = anyColumn || figuresColumns[c]->isChecked();
     }
-    if (anyColumn != idFigures->isVisible()) {
+    if (anyColumn == idFigures->isHidden()) {
         idFigures->setVisible(anyColumn);
         if (anyColumn) {
             m_figures->refresh(monitorNow());
@@ -160,7 +160,7 @@ void TForm1::showMonitorViews()
         idFigures->verticalScrollBar()->setValue(StringGrid1->verticalScrollBar()->value());
     }
 
-    if (showPlot->isChecked() != plotPanel->isVisible()) {
+    if (showPlot->isChecked() == plotPanel->isHidden()) {
         plotPanel->setVisible(showPlot->isChecked());
         if (showPlot->isChecked()) {
             const int total = monitorSplitter->height();

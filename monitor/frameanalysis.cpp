@@ -136,7 +136,7 @@ FrameAnalysis::Figures FrameAnalysis::figures(const QString& id, qint64 nowMs) c
     const qint64 from = nowMs - kRateWindowMs;
     qint64 inWindow = 0;
     for (auto s = t->samples.crbegin(); s != t->samples.crend() && s->ms > from; ++s)
-        ++inWindow;
+        inWindow += s->ms <= nowMs;
     const qint64 span = std::min(kRateWindowMs, nowMs - t->firstMs);
     if (span > 0)
         f.ratePerSecond = double(inWindow) * 1000.0 / double(span);

@@ -106,6 +106,12 @@ void TestFrameAnalysis::figures()
     QVERIFY2(qAbs(f.ratePerSecond - rate) <= rate * 0.02 + 0.001, qPrintable(QString::number(f.ratePerSecond)));
     QCOMPARE(f.meanPeriodMs, period);
     QCOMPARE(a.figures(QStringLiteral("0x999"), last).frames, qint64(0));
+    // Told for a moment before the newest frames, the rate leaves them out.
+    if (count > 1 && nowAfterLastMs == 0) {
+        a.add(u"0x281 1 0x00", last + 1);
+        a.add(u"0x281 1 0x00", last + 2);
+        QCOMPARE(a.figures(QStringLiteral("0x281"), last).ratePerSecond, f.ratePerSecond);
+    }
 }
 
 void TestFrameAnalysis::historyOfOneIdentifier()
