@@ -175,7 +175,8 @@ PlotPanel::PlotPanel(const FrameAnalysis* analysis, QWidget* parent) : QWidget(p
     m_chart->setMargins(QMargins(2, 2, 2, 2));
     m_chart->legend()->setAlignment(Qt::AlignRight);
     m_time = new QValueAxis(m_chart);
-    m_time->setTitleText(QStringLiteral("s"));
+    m_time->setTitleText(QStringLiteral("seconds ago"));
+    m_time->setLabelFormat(QStringLiteral("%d"));
     m_byteAxis = new QValueAxis(m_chart);
     m_byteAxis->setRange(0, 255);
     m_byteAxis->setLabelFormat(QStringLiteral("%d"));
@@ -186,15 +187,21 @@ PlotPanel::PlotPanel(const FrameAnalysis* analysis, QWidget* parent) : QWidget(p
     m_chart->addAxis(m_byteAxis, Qt::AlignLeft);
     m_chart->addAxis(m_wordAxis, Qt::AlignRight);
     m_wordAxis->hide();
+    // Eight lines, eight colours that read on a light and a dark plot.
+    static const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+                                      QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                                      QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf)};
     for (int k = 0; k < 8; ++k) {
         m_bytes[k] = new QLineSeries(m_chart);
         m_bytes[k]->setName(QStringLiteral("Byte %1").arg(k + 1));
+        m_bytes[k]->setColor(kColours[k]);
         m_chart->addSeries(m_bytes[k]);
         m_bytes[k]->attachAxis(m_time);
         m_bytes[k]->attachAxis(m_byteAxis);
     }
     m_word = new QLineSeries(m_chart);
     m_word->setName(QStringLiteral("16-bit"));
+    m_word->setColor(QColor(0x7f, 0x7f, 0x7f));
     m_chart->addSeries(m_word);
     m_word->attachAxis(m_time);
     m_word->attachAxis(m_wordAxis);
@@ -252,7 +259,7 @@ void PlotPanel::refresh(qint64 nowMs)
     QList<QPointF> points[8];
     QList<QPointF> words;
     for (const FrameAnalysis::Sample& s : samples) {
-        const double x = double(s.ms) / 1000.0;
+        const double x = double(s.ms - nowMs) / 1000.0;
         for (int k = 0; k < 8; ++k)
             if (s.present & (1u << k))
                 points[k].append({x, double(s.bytes[k])});
@@ -262,5 +269,5 @@ void PlotPanel::refresh(qint64 nowMs)
     for (int k = 0; k < 8; ++k)
         m_bytes[k]->replace(points[k]);
     m_word->replace(words);
-    m_time->setRange(double(nowMs - windowMs) / 1000.0, double(nowMs) / 1000.0);
+    m_time->setRange(-double(windowMs) / 1000.0, 0);
 }

@@ -86,7 +86,8 @@ public:
     void setIdentifier(const QString& id);
     QString identifier() const { return m_id; }
     bool isFrozen() const;
-    // Redraws from the history as it stands at nowMs (seconds on the x axis).
+    // Redraws from the history as it stands at nowMs: the x axis counts the
+    // seconds before it.
     void refresh(qint64 nowMs);
 
     QLineSeries* byteSeries(int k) const { return m_bytes[k]; }

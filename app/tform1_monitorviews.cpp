@@ -58,10 +58,15 @@ void TForm1::buildMonitorViews()
     QObject::connect(gridBar, &QScrollBar::valueChanged, figuresBar, &QScrollBar::setValue);
     QObject::connect(figuresBar, &QScrollBar::valueChanged, gridBar, &QScrollBar::setValue);
     idFigures->hide();
+    // A wider window widens the grid; the figures keep their width.
+    figuresSplitter->setStretchFactor(0, 1);
+    figuresSplitter->setStretchFactor(1, 0);
 
     plotPanel = new PlotPanel(m_analysis.get(), monitorSplitter);
     plotPanel->setObjectName(QStringLiteral("plotPanel"));
     plotPanel->hide();
+    monitorSplitter->setStretchFactor(0, 1);
+    monitorSplitter->setStretchFactor(1, 0);
 
     // The header's menu, on the grid's titles and on the figures' alike.
     QList<QAction*> menu;
@@ -155,8 +160,10 @@ void TForm1::showMonitorViews()
         for (int c = 0; c < FiguresModel::ColumnCount; ++c)
             if (!idFigures->isColumnHidden(c))
                 width += idFigures->columnWidth(c);
+        // Whole, however the splitter was sized before it was shown.
+        idFigures->setMinimumWidth(width);
         const int total = figuresSplitter->width();
-        figuresSplitter->setSizes({std::max(total - width, total / 2), std::min(width, total / 2)});
+        figuresSplitter->setSizes({std::max(total - width, 0), width});
         idFigures->verticalScrollBar()->setValue(StringGrid1->verticalScrollBar()->value());
     }
 
