@@ -11,6 +11,7 @@ private slots:
     void figures_data();
     void figures();
     void historyOfOneIdentifier();
+    void historyThinned();
     void historyDropsOldestFirst();
     void clearForgetsAll();
 };
@@ -57,8 +58,11 @@ void TestFrameAnalysis::byteChanges()
     QFETCH(QList<int>, whenMs);
 
     FrameAnalysis a;
+    bool anyChange = false;
     for (int i = 0; i < lines.size(); ++i)
-        a.add(lines.at(i), i * 10);
+        anyChange = a.add(lines.at(i), i * 10) || anyChange;
+    // Told of a change exactly when a byte of some identifier changed.
+    QCOMPARE(anyChange, changes != QLatin1String("--------"));
     QString got;
     QList<int> when;
     for (int k = 0; k < 8; ++k) {
@@ -136,6 +140,21 @@ void TestFrameAnalysis::historyOfOneIdentifier()
     a.add(u"0x281 1 0x06", 300 + FrameAnalysis::kHistoryMs);
     QCOMPARE(a.history(QStringLiteral("0x281"), 0).size(), 2);
     QCOMPARE(a.history(QStringLiteral("0x300"), 0).size(), 0);
+}
+
+void TestFrameAnalysis::historyThinned()
+{
+    // More samples than asked for: evenly spaced, the first and the newest kept.
+    FrameAnalysis a;
+    for (int i = 0; i < 100; ++i)
+        a.add(u"0x281 1 0x00", i);
+    const QList<FrameAnalysis::Sample> few = a.history(QStringLiteral("0x281"), 10, 10);
+    QList<qint64> times;
+    for (const FrameAnalysis::Sample& s : few)
+        times << s.ms;
+    QCOMPARE(times, (QList<qint64>{10, 20, 30, 40, 50, 60, 70, 80, 90, 99}));
+    QCOMPARE(a.history(QStringLiteral("0x281"), 95, 10).size(), 5);
+    QCOMPARE(a.history(QStringLiteral("0x281"), 0, 1).constFirst().ms, 99);
 }
 
 void TestFrameAnalysis::historyDropsOldestFirst()
