@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QChart>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTabWidget>
@@ -244,6 +247,15 @@ void TestMonitorViews::plotOfAKnownSequence()
     QCOMPARE(ys(plot->byteSeries(0)), (QList<double>{1, 2, 3}));
     control<QCheckBox>(*rig.form, "plotFreeze")->setChecked(false);
     QTRY_COMPARE(ys(plot->byteSeries(0)), (QList<double>{1, 2, 3, 4}));
+
+    // A legend entry turns its line off and on again; the entry stays.
+    QLineSeries* second = plot->byteSeries(1);
+    QLegendMarker* marker = second->chart()->legend()->markers(second).constFirst();
+    emit marker->clicked();
+    QVERIFY(!second->isVisible());
+    QVERIFY(marker->isVisible());
+    emit marker->clicked();
+    QVERIFY(second->isVisible());
 
     // Another row, another identifier.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
