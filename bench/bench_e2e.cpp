@@ -17,7 +17,9 @@
 // from the rest; BENCH_PAINTS=1 prints, per rate, which widgets were painted
 // how often and for how long; BENCH_PAGE=<page's object name> (for instance
 // messagelisttab) shows that page instead of the first; BENCH_FOLLOW=1 turns
-// "Scroll to newest" on.
+// "Scroll to newest" on. BENCH_VIEWS=on turns every view-only part of the
+// value monitor on (byte highlights, the four figures columns, the plot of
+// the busiest identifier's row); BENCH_VIEWS=off turns them all off.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
@@ -41,7 +43,9 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -222,6 +226,12 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
     }
     if (qEnvironmentVariableIsSet("BENCH_FOLLOW"))
         control<QAction>(form, "scrollcheck")->setChecked(true);
+    const QString views = qEnvironmentVariable("BENCH_VIEWS");
+    if (!views.isEmpty()) {
+        const bool on = views == QLatin1String("on");
+        for (const char* name : {"framesColumn", "rateColumn", "periodColumn", "sinceColumn", "byteHighlights", "showPlot"})
+            control<QAction>(form, name)->setChecked(on);
+    }
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
         form.show();
     control<QPushButton>(form, "listen")->setChecked(true);
@@ -255,6 +265,20 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks)
     // Settle for half a second, then measure.
     if (count == 0)
         runUntil({}, 500);
+    if (views == QLatin1String("on")) {
+        // The plot follows the row with the most frames so far.
+        auto* grid = control<QTableView>(form, "StringGrid1");
+        QAbstractItemModel* figures = control<QTableView>(form, "idFigures")->model();
+        int busiest = -1;
+        for (int r = 0, most = -1; r < figures->rowCount(); ++r)
+            if (const int n = figures->index(r, 0).data().toInt(); n > most) {
+                most = n;
+                busiest = r;
+            }
+        if (busiest >= 0)
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(busiest, 0),
+                                                    QItemSelectionModel::ClearAndSelect);
+    }
     LatencyProbe probe;
     if (clicks)
         probe.start();
