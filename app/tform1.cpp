@@ -10,10 +10,12 @@
 #include "dialogs.h"
 #include "dropdowncombobox.h"
 #include "gridfile.h"
+#include "frameanalysis.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "listbox.h"
 #include "marktabs.h"
+#include "monitorviews.h"
 #include "pictures.h"
 #include "portlist.h"
 #include "protocol.h"
@@ -65,6 +67,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     filtersModel = new LineListModel(this);
     prmsgsModel = new LineListModel(LineListModel::LookUp::None, this);
     gridModel = new GridModel(this);
+    m_analysis = std::make_unique<FrameAnalysis>();
     Serial = new SerialLink(this);
     Serial->setObjectName(QStringLiteral("Serial"));
 
@@ -75,6 +78,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildMenus();
     buildTimers();
     buildPipeline();
+    buildMonitorViews();
     buildConnection();
     buildTools();
     buildCaptures();
@@ -127,6 +131,14 @@ void TForm1::buildPipeline()
     // scroll and repaint for every line of a batch nobody sees.
     pipelineHooks.scrollToNewest = [this] { m_followNewest = true; };
     pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
+    pipelineHooks.rowShown = [this](const QString& line) {
+        // A changed byte starts its fade; the tick draws it.
+        if (m_analysis->add(line, monitorNow()) && m_highlights->isEnabled()) {
+            m_fadeUntilMs = monitorNow() + ByteHighlights::kFadeMs;
+            if (!monitorTimer->isActive())
+                monitorTimer->start();
+        }
+    };
     pipeline = std::make_unique<ReceivePipeline>(models, pipelineHooks);
 }
 

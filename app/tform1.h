@@ -16,9 +16,14 @@
 #include <memory>
 
 class Anchors;
+class ByteHighlights;
 class CaptureFeeder;
 class CapturePlayer;
 class CaptureRecorder;
+class FiguresModel;
+class FrameAnalysis;
+class PlotPanel;
+class QSplitter;
 class CodeGenerator;
 class FieldSweep;
 class NodeLogin;
@@ -139,6 +144,14 @@ private:
     void buildMenus();
     void buildTimers();
     void buildPipeline();
+    void buildMonitorViews();
+    // The view-only parts of the value monitor page: which are on, kept in
+    // settings/ between runs.
+    void loadMonitorViews();
+    void saveMonitorViews();
+    void showMonitorViews();
+    void monitorTick();
+    qint64 monitorNow() const { return m_monitorClock.elapsed(); }
     void buildConnection();
     void showConnected(bool connected);
     void wireEvents();
@@ -287,6 +300,22 @@ private:
     QPushButton* Button6 = nullptr;
     QTableView* StringGrid1 = nullptr;
     QPushButton* Button5 = nullptr;
+    // Beside the grid, view-only: the figures of each row, the plot, and the
+    // header's menu that turns them and the byte highlights on and off.
+    QSplitter* monitorSplitter = nullptr;
+    QSplitter* figuresSplitter = nullptr;
+    QTableView* idFigures = nullptr;
+    PlotPanel* plotPanel = nullptr;
+    std::array<QAction*, 4> figuresColumns{};
+    QAction* byteHighlights = nullptr;
+    QAction* showPlot = nullptr;
+    QTimer* monitorTimer = nullptr;
+    std::unique_ptr<FrameAnalysis> m_analysis;
+    ByteHighlights* m_highlights = nullptr;
+    FiguresModel* m_figures = nullptr;
+    QElapsedTimer m_monitorClock;
+    qint64 m_fadeUntilMs = -1;
+    int m_monitorTicks = 0;
 
     // Run list page
     QPushButton* Button2 = nullptr;

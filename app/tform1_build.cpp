@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -325,7 +326,13 @@ void TForm1::buildValueMonitorPage(QWidget* page)
     Button6 = makeButton(page, "Button6", QStringLiteral("Clear All"));
     a->place(Button6, {481, 6, 75, 25}, Anchors::TopRight);
 
-    StringGrid1 = make<QTableView>(page, "StringGrid1");
+    // The grid fills the page as designed; what lies beside it in the
+    // splitters shows only when the user turns it on.
+    monitorSplitter = make<QSplitter>(page, "monitorSplitter", Qt::Vertical);
+    monitorSplitter->setChildrenCollapsible(false);
+    figuresSplitter = make<QSplitter>(monitorSplitter, "figuresSplitter", Qt::Horizontal);
+    figuresSplitter->setChildrenCollapsible(false);
+    StringGrid1 = make<QTableView>(figuresSplitter, "StringGrid1");
     StringGrid1->setModel(gridModel);
     StringGrid1->setFont(
         fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19));
@@ -339,7 +346,7 @@ void TForm1::buildValueMonitorPage(QWidget* page)
         QStringLiteral("QHeaderView::section { background-color: #FFBF00; color: black; "
                        "border: 1px solid #a07800; padding: 2px; }"));
     StringGrid1->horizontalHeader()->setSectionsClickable(false);
-    a->place(StringGrid1, {8, 40, 550, 500}, Anchors::All);
+    a->place(monitorSplitter, {8, 40, 550, 500}, Anchors::All);
 
     Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
     Button5->hide();

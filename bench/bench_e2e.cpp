@@ -19,7 +19,10 @@
 // messagelisttab) shows that page instead of the first; BENCH_FOLLOW=1 turns
 // "Scroll to newest" on. BENCH_RECORDING=<rounds> measures each paced rate
 // that many times without and with "Record…" on, one run of each in turn,
-// and prints the CPU per frame of both and their ratio.
+// and prints the CPU per frame of both and their ratio. BENCH_VIEWS=on turns
+// every view-only part of the value monitor on (byte highlights, the four
+// figures columns, the plot of the busiest identifier's row); BENCH_VIEWS=off
+// turns them all off.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "dropdowncombobox.h"
@@ -43,7 +46,9 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -224,6 +229,12 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks, boo
     }
     if (qEnvironmentVariableIsSet("BENCH_FOLLOW"))
         control<QAction>(form, "scrollcheck")->setChecked(true);
+    const QString views = qEnvironmentVariable("BENCH_VIEWS");
+    if (!views.isEmpty()) {
+        const bool on = views == QLatin1String("on");
+        for (const char* name : {"framesColumn", "rateColumn", "periodColumn", "sinceColumn", "byteHighlights", "showPlot"})
+            control<QAction>(form, name)->setChecked(on);
+    }
     if (!qEnvironmentVariableIsSet("BENCH_HIDDEN"))
         form.show();
     control<QPushButton>(form, "listen")->setChecked(true);
@@ -263,6 +274,20 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks, boo
     // Settle for half a second, then measure.
     if (count == 0)
         runUntil({}, 500);
+    if (views == QLatin1String("on")) {
+        // The plot follows the row with the most frames so far.
+        auto* grid = control<QTableView>(form, "StringGrid1");
+        QAbstractItemModel* figures = control<QTableView>(form, "idFigures")->model();
+        int busiest = -1;
+        for (int r = 0, most = -1; r < figures->rowCount(); ++r)
+            if (const int n = figures->index(r, 0).data().toInt(); n > most) {
+                most = n;
+                busiest = r;
+            }
+        if (busiest >= 0)
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(busiest, 0),
+                                                    QItemSelectionModel::ClearAndSelect);
+    }
     LatencyProbe probe;
     if (clicks)
         probe.start();

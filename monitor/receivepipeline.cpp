@@ -138,6 +138,9 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
             grid.setCell(target, GridModel::kNote2Column, note2);
     }
 
+    if (m_hooks.rowShown)
+        m_hooks.rowShown(line);
+
     // New identifiers join the ID list.
     if (s.addids && !v.idlist->contains(id))
         v.idlist->append(id);

@@ -45,6 +45,8 @@ struct PipelineHooks
     std::function<void()> showReadingStatus;
     std::function<void()> scrollToNewest;                     // the newest message current, selected, in view
     std::function<void(const QString&)> reportError;
+    // A line the grid's row now shows; optional.
+    std::function<void(const QString&)> rowShown;
 };
 
 // The two branches that a received frame line runs through: the value

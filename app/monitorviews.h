@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class FrameAnalysis;
+class GridModel;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLineSeries;
+class QSpinBox;
+class QValueAxis;
+
+// Paints the value monitor's data byte cells by their last change: a colour
+// for the direction that fades out, and greyed text for a byte that never
+// changed since its row appeared. The cells' texts stay as they are.
+class ByteHighlights : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kFadeMs = 1000;
+
+    ByteHighlights(const GridModel* grid, const FrameAnalysis* analysis, QObject* parent = nullptr);
+
+    void setEnabled(bool on) { m_on = on; }
+    bool isEnabled() const { return m_on; }
+    // The moment the fade is painted at; set by the window's tick, so that a
+    // cell painted twice between two ticks looks the same.
+    void setNow(qint64 ms) { m_nowMs = ms; }
+
+    // What a cell gets: the colour under its text (invalid for none), and
+    // whether its text is greyed.
+    QColor background(const QModelIndex& index) const;
+    bool greyed(const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    bool isByteCell(const QModelIndex& index) const;
+
+    const GridModel* m_grid;
+    const FrameAnalysis* m_analysis;
+    bool m_on = true;
+    qint64 m_nowMs = 0;
+};
+
+// The figures of each grid row's identifier, row for row with the grid:
+// frames received, rate, mean period and time since the last frame.
+class FiguresModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Frames, Rate, Period, SinceLast, ColumnCount };
+
+    FiguresModel(const GridModel* grid, const FrameAnalysis* analysis, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Takes the time the figures are told at and tells the views.
+    void refresh(qint64 nowMs);
+
+private:
+    const GridModel* m_grid;
+    const FrameAnalysis* m_analysis;
+    qint64 m_nowMs = 0;
+};
+
+// The recent data bytes of one identifier over time, one line per byte and
+// optionally a 16-bit value of two adjacent bytes.
+class PlotPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // Points per line at most: about what the plot is wide.
+    static constexpr int kMaxPoints = 600;
+
+    explicit PlotPanel(const FrameAnalysis* analysis, QWidget* parent = nullptr);
+
+    // The identifier the plot follows; empty for none.
+    void setIdentifier(const QString& id);
+    QString identifier() const { return m_id; }
+    bool isFrozen() const;
+    // Redraws from the history as it stands at nowMs: the x axis counts the
+    // seconds before it.
+    void refresh(qint64 nowMs);
+
+    QLineSeries* byteSeries(int k) const { return m_bytes[k]; }
+    QLineSeries* wordSeries() const { return m_word; }
+
+private:
+    const FrameAnalysis* m_analysis;
+    QString m_id;
+    QChart* m_chart = nullptr;
+    QChartView* m_view = nullptr;
+    QValueAxis* m_time = nullptr;
+    QValueAxis* m_byteAxis = nullptr;
+    QValueAxis* m_wordAxis = nullptr;
+    QLineSeries* m_bytes[8] = {};
+    QLineSeries* m_word = nullptr;
+    QSpinBox* m_seconds = nullptr;
+    QCheckBox* m_freeze = nullptr;
+    QComboBox* m_wordChoice = nullptr;
+};
