@@ -14,6 +14,7 @@
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "listbox.h"
+#include "timecolumn.h"
 #include "marktabs.h"
 #include "monitorviews.h"
 #include "pictures.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -156,6 +158,39 @@ void TForm1::followNewest()
     const QModelIndex last = prmsgsModel->index(count - 1);
     quietly([&] { selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect); });
     prmsgs->scrollTo(last);
+    if (m_found)
+        prmsgsfound->scrollToBottom();
+}
+
+void TForm1::searchMessages(const QString& text)
+{
+    if (text.isEmpty()) {
+        prmsgsfound->hide();
+        prmsgsfound->setModel(nullptr);
+        delete m_found;
+        m_found = nullptr;
+        prmsgs->show();
+        return;
+    }
+    if (!m_found) {
+        m_found = new QSortFilterProxyModel(this);
+        m_found->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        m_found->setFilterRole(Qt::EditRole);
+        m_found->setSourceModel(prmsgsModel);
+        prmsgsfound->setModel(m_found);
+        // A message picked among those found is picked in the list itself,
+        // as a click there would pick it.
+        QObject::connect(prmsgsfound->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                         m_guard.wrap([this] {
+                             const QModelIndex picked = m_found->mapToSource(prmsgsfound->currentIndex());
+                             if (picked.isValid())
+                                 prmsgs->selectionModel()->setCurrentIndex(picked,
+                                                                           QItemSelectionModel::ClearAndSelect);
+                         }));
+    }
+    m_found->setFilterFixedString(text);
+    prmsgs->hide();
+    prmsgsfound->show();
 }
 
 void TForm1::buildConnection()
@@ -171,6 +206,7 @@ void TForm1::buildConnection()
     QObject::connect(m_connection, &Connection::statusText, Statusbar, &QLabel::setText);
     QObject::connect(m_connection, &Connection::connected, this, [this] {
         prmsgsModel->clear();
+        prmsgsModel->startClock();
         showConnected(true);
     });
     QObject::connect(m_connection, &Connection::disconnected, this, [this] { showConnected(false); });
@@ -285,6 +321,13 @@ void TForm1::wireEvents()
     // The message list: clicks and the user's keyboard, not the automatic
     // scroll to the newest line.
     QObject::connect(prmsgs, &QAbstractItemView::clicked, this, g.wrap([this] { prmsgsClick(); }));
+    QObject::connect(msgsearch, &QLineEdit::textChanged, this, g.wrap([this] { searchMessages(msgsearch->text()); }));
+    QObject::connect(showtime, &QCheckBox::toggled, this, [this](bool on) {
+        for (ListBox* list : {prmsgs, prmsgsfound}) {
+            static_cast<TimeColumn*>(list->itemDelegate())->setShown(on);
+            list->viewport()->update();
+        }
+    });
     QObject::connect(prmsgs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      g.wrap([this] {
                          if (!m_quietSelection)

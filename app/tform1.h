@@ -24,6 +24,7 @@ class FiguresModel;
 class FrameAnalysis;
 class PlotPanel;
 class QSplitter;
+class QSortFilterProxyModel;
 class CodeGenerator;
 class FieldSweep;
 class NodeLogin;
@@ -174,6 +175,9 @@ private:
     // Makes the newest message current, selected and in view when a received
     // line asked for it.
     void followNewest();
+    // Shows the messages containing the text (any letter case), or all of
+    // them again for an empty text.
+    void searchMessages(const QString& text);
     void quietly(const std::function<void()>& change);
     // The selected entries of the message list in list order, joined by
     // CR LF; empty without a current entry.
@@ -290,6 +294,12 @@ private:
     // Message list page
     QPushButton* listen = nullptr;
     ListBox* prmsgs = nullptr;
+    // A search narrows what is shown: the matching messages in a list of
+    // their own over the message list, which stays as it is.
+    QLineEdit* msgsearch = nullptr;
+    ListBox* prmsgsfound = nullptr;
+    QSortFilterProxyModel* m_found = nullptr;
+    QCheckBox* showtime = nullptr;
 
     // Value monitor page
     QPushButton* valuemonitoron = nullptr;

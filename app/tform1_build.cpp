@@ -5,6 +5,7 @@
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "listbox.h"
+#include "timecolumn.h"
 #include "pictures.h"
 #include "protocol.h"
 #include "statusdot.h"
@@ -302,6 +303,17 @@ void TForm1::buildMessageListPage(QWidget* page)
     a->place(listen, {8, 6, 127, 25});
     prmsgs = makeList(page, "prmsgs", prmsgsModel, QAbstractItemView::ExtendedSelection);
     a->place(prmsgs, {8, 38, 552, 544}, Anchors::All);
+    msgsearch = make<QLineEdit>(page, "msgsearch");
+    msgsearch->setPlaceholderText(QStringLiteral("Search"));
+    msgsearch->setClearButtonEnabled(true);
+    a->place(msgsearch, {143, 6, 337, 25}, Anchors::TopLeft | Anchors::Right);
+    showtime = makeCheck(page, "showtime", QStringLiteral("Time"), false);
+    a->place(showtime, {488, 6, 72, 25}, Anchors::TopRight);
+    prmsgsfound = makeList(page, "prmsgsfound", nullptr, QAbstractItemView::SingleSelection);
+    a->place(prmsgsfound, {8, 38, 552, 544}, Anchors::All);
+    prmsgsfound->hide();
+    for (ListBox* list : {prmsgs, prmsgsfound})
+        list->setItemDelegate(new TimeColumn(list));
 }
 
 void TForm1::buildValueMonitorPage(QWidget* page)

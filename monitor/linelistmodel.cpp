@@ -101,6 +101,10 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::EditRole)
         return text(index.row());
+    if (role == TimeRole) {
+        const qint32 ms = m_rows[index.row()].timeMs;
+        return ms < 0 ? QVariant() : QVariant(ms);
+    }
     if (role != Qt::DisplayRole)
         return {};
     // Converted only as far as it is shown.
@@ -196,12 +200,19 @@ int LineListModel::insert(Entry entry)
 
 int LineListModel::append(const QString& text)
 {
-    return insert(entryOf(text));
+    Entry entry = entryOf(text);
+    entry.timeMs = now();
+    return insert(std::move(entry));
 }
 
 int LineListModel::append(QLatin1StringView text)
 {
-    return insert({QByteArray(text.data(), text.size()), false});
+    return insert({QByteArray(text.data(), text.size()), false, now()});
+}
+
+qint32 LineListModel::now() const
+{
+    return m_clock.isValid() ? qint32(std::min<qint64>(m_clock.elapsed(), std::numeric_limits<qint32>::max())) : -1;
 }
 
 void LineListModel::removeAt(int row)

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLatin1StringView>
 #include <QList>
@@ -19,7 +20,9 @@
 // byte-order mark).
 //
 // Qt::DisplayRole gives what a row shows of a text (shownPrefix(), bounded
-// however long the text is); Qt::EditRole and text() give it whole.
+// however long the text is); Qt::EditRole and text() give it whole;
+// TimeRole the milliseconds from startClock() to the row's append (none for
+// rows appended before it, or set with setLines()).
 //
 // Texts compare as QString::compare(a, b, Qt::CaseInsensitive) does. The
 // QLatin1StringView overloads take received bytes as they are (one byte per
@@ -29,6 +32,7 @@ class LineListModel : public QAbstractListModel
     Q_OBJECT
 public:
     enum class LookUp { Indexed, None };
+    static constexpr int TimeRole = Qt::UserRole + 1;
     explicit LineListModel(QObject* parent = nullptr) : LineListModel(LookUp::Indexed, parent) {}
     explicit LineListModel(LookUp lookUp, QObject* parent = nullptr);
 
@@ -60,6 +64,9 @@ public:
     int indexOf(const QString& text) const;
     int indexOf(QLatin1StringView text) const;
 
+    // Rows appended from now on carry their time since this call.
+    void startClock() { m_clock.start(); }
+
     bool isSorted() const { return m_sorted; }
     // On: sorts the present rows (stable) and keeps later ones in place.
     // Off: keeps the present order; later rows go to the end.
@@ -70,6 +77,7 @@ private:
     {
         QByteArray bytes; // Latin-1, or UTF-16 units when wide
         bool wide = false;
+        qint32 timeMs = -1; // fills what the flag leaves of the entry's size
     };
     // A borrowed text, in either form.
     struct Chars
@@ -83,6 +91,7 @@ private:
     static Chars charsOf(QLatin1StringView text) { return {text.data(), text.size(), false}; }
     static Entry entryOf(const QString& text);
     int insert(Entry entry);
+    qint32 now() const;
     int find(Chars text) const;
     void tally(const Entry& entry, int row, int delta);
     void rebuildIndex();
@@ -100,5 +109,6 @@ private:
     // are worked out again at the next look-up.
     mutable bool m_firstsValid = true;
     bool m_indexed;
+    QElapsedTimer m_clock;
     bool m_sorted = false;
 };

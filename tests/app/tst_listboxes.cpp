@@ -6,9 +6,13 @@
 #include "imagecompare.h"
 #include "linelistmodel.h"
 #include "listclicks.h"
+#include "timecolumn.h"
 #include "windowrig.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +30,8 @@ private slots:
     void selectedIdKeptWhileSortedEntriesArrive();
     void screenShowsTheRows_data();
     void screenShowsTheRows();
+    void searchNarrowsWhatIsShown();
+    void timeSinceConnect();
 };
 
 namespace {
@@ -217,6 +223,88 @@ void TestListBoxes::screenShowsTheRows()
         QTest::qWait(20);
     }
     QCOMPARE(worstChannelDifference(shownOnScreen(list), list->grab().toImage()), 0);
+}
+
+void TestListBoxes::searchNarrowsWhatIsShown()
+{
+    WindowRig rig;
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
+    QVERIFY(rig.openSilently());
+    auto* pages = control<QTabWidget>(*rig.form, "PageControl1");
+    pages->setCurrentWidget(control<QWidget>(*rig.form, "messagelisttab"));
+    const QStringList first{"0x2A0 1 0x01", "0x100 1 0x02", "0x2A1 1 0x03", "0x300 1 0x2A"};
+    rig.sendLines(first);
+    LineListModel* messages = listModel(*rig.form, "prmsgs");
+    QTRY_COMPARE(messages->count(), 4);
+    const QString counters = control<QLabel>(*rig.form, "Statusbar")->text();
+
+    // Any letter case, anywhere in the line.
+    QTest::keyClicks(control<QLineEdit>(*rig.form, "msgsearch"), QStringLiteral("x2a"));
+    QAbstractItemView* found = view(*rig.form, "prmsgsfound");
+    QAbstractItemView* all = view(*rig.form, "prmsgs");
+    auto shownTexts = [found] {
+        QStringList texts;
+        for (int row = 0; row < found->model()->rowCount(); ++row)
+            texts << found->model()->index(row, 0).data().toString();
+        return texts;
+    };
+    QVERIFY(found->isVisible());
+    QVERIFY(!all->isVisible());
+    QCOMPARE(shownTexts(), (QStringList{"0x2A0 1 0x01", "0x2A1 1 0x03", "0x300 1 0x2A"}));
+    QCOMPARE(messages->lines(), first);
+    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), counters);
+
+    // Lines received while searching join what is shown when they match.
+    rig.sendLines({QStringLiteral("0x2A2 1 0x04"), QStringLiteral("0x400 1 0x05")});
+    QTRY_COMPARE(messages->count(), 6);
+    QCOMPARE(shownTexts(), (QStringList{"0x2A0 1 0x01", "0x2A1 1 0x03", "0x300 1 0x2A", "0x2A2 1 0x04"}));
+
+    // Picking a found line picks it in the list, as a click there would.
+    clickRow(found, 1);
+    QCOMPARE(control<QLineEdit>(*rig.form, "newcommand")->text(), QStringLiteral("0x2A1 1 0x03"));
+    QCOMPARE(all->selectionModel()->currentIndex().row(), 2);
+
+    control<QLineEdit>(*rig.form, "msgsearch")->clear();
+    QVERIFY(!found->isVisible());
+    QVERIFY(all->isVisible());
+    QCOMPARE(messages->count(), 6);
+    QCOMPARE(all->model()->rowCount(), 6);
+}
+
+void TestListBoxes::timeSinceConnect()
+{
+    WindowRig rig;
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
+    LineListModel* messages = listModel(*rig.form, "prmsgs");
+    QElapsedTimer sinceConnect;
+    sinceConnect.start();
+    QVERIFY(rig.ready());
+    // Connect empties the list; the lines after it carry their time.
+    QTest::qWait(300);
+    rig.sendLines({QStringLiteral("0x281 1 0x01")});
+    QTRY_COMPARE(messages->count(), 1);
+    const QModelIndex line = messages->index(0);
+    const int ms = line.data(LineListModel::TimeRole).toInt();
+    QVERIFY2(ms >= 300 && ms <= sinceConnect.elapsed(), qPrintable(QString::number(ms)));
+    QCOMPARE(TimeColumn::timeText(line).trimmed().remove(QChar(0x2007)), QString::number(ms / 1000.0, 'f', 3));
+
+    // An entry the list was given from a file has no time to show.
+    messages->setLines({QStringLiteral("0x100 1 0x02")});
+    QVERIFY(!messages->index(0).data(LineListModel::TimeRole).isValid());
+    QVERIFY(TimeColumn::timeText(messages->index(0)).remove(QChar(0x2007)).isEmpty());
+
+    // The column is the view's alone: shown and hidden, the list's text stays.
+    control<QTabWidget>(*rig.form, "PageControl1")->setCurrentWidget(control<QWidget>(*rig.form, "messagelisttab"));
+    rig.sendLines({QStringLiteral("0x282 1 0x03")});
+    QTRY_COMPARE(messages->count(), 2);
+    QAbstractItemView* list = view(*rig.form, "prmsgs");
+    QTest::qWait(20);
+    const QImage without = list->grab().toImage();
+    control<QCheckBox>(*rig.form, "showtime")->setChecked(true);
+    QVERIFY(list->grab().toImage() != without);
+    QCOMPARE(messages->lines(), (QStringList{"0x100 1 0x02", "0x282 1 0x03"}));
+    control<QCheckBox>(*rig.form, "showtime")->setChecked(false);
+    QCOMPARE(list->grab().toImage(), without);
 }
 
 QTEST_MAIN(TestListBoxes)
