@@ -30,6 +30,7 @@ void SerialLink::open()
     m_held = false;
     m_gatherTimer.stop();
     m_gathering = false;
+    m_flooded = false;
     if (!m_fed.isEmpty())
         queueRun();
     m_port.setReadBufferSize(0);
@@ -99,9 +100,14 @@ void SerialLink::gatherNext(qsizetype bytes)
     const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kGatherMs;
     m_sinceRead.start();
     // A read that brings most of what the system keeps means the line runs
-    // at least as fast as we read: gathering would only stall the sender,
-    // and the rate seen through a full buffer is too low to go by.
-    if (quiet || !m_window.isValid() || bytes >= kGatherBytes) {
+    // at least as fast as we read, or a gather ended late: gathering would
+    // only stall the sender, and the rate seen through a full buffer is too
+    // low to go by. It stays off until the line next falls quiet.
+    if (quiet)
+        m_flooded = false;
+    if (bytes >= kGatherBytes)
+        m_flooded = true;
+    if (quiet || m_flooded || !m_window.isValid()) {
         m_window.start();
         m_windowBytes = bytes;
         return;

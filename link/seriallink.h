@@ -111,4 +111,5 @@ private:
     qint64 m_windowBytes = 0;
     QTimer m_gatherTimer;
     bool m_gathering = false;
+    bool m_flooded = false;
 };
