@@ -125,6 +125,12 @@ void TestFaults::everyLineAtEveryPace()
     QFETCH(int, rate);
     QFETCH(int, lines);
     QFETCH(int, stallMs);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers slow the program several times over, the stalls not:
+    // what is left of the loop cannot tell a paced flood from a slow one.
+    if (stallMs > 0)
+        QSKIP("needs the program at its own speed");
+#endif
     QTimer stall;
     QObject::connect(&stall, &QTimer::timeout, [stallMs] {
         QElapsedTimer busy;
