@@ -105,7 +105,7 @@ void SerialLink::gatherNext(qsizetype bytes)
     // low to go by. It stays off until the line next falls quiet.
     if (quiet)
         m_flooded = false;
-    if (bytes >= kGatherBytes)
+    if (bytes >= kFullBytes)
         m_flooded = true;
     if (quiet || m_flooded || !m_window.isValid()) {
         m_window.start();

@@ -28,6 +28,8 @@ public:
     // What the system keeps of a terminal's input is 4 KiB: a faster line
     // gathers for a shorter time, a flood not at all.
     static constexpr qint64 kGatherBytes = 3072;
+    // A read this large found the system's buffer (nearly) full.
+    static constexpr qint64 kFullBytes = 3840;
     static constexpr qint64 kShortestGatherMs = 2;
 
     explicit SerialLink(QObject* parent = nullptr);
