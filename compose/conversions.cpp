@@ -4,15 +4,11 @@
 
 namespace {
 
+// Any other character counts as a zero digit.
 constexpr quint32 hexDigit(char16_t c) noexcept
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return 0;
+    const int value = hexDigitValue(c);
+    return value < 0 ? 0 : quint32(value);
 }
 
 quint32 digitOf(char c) noexcept { return hexDigit(static_cast<unsigned char>(c)); }

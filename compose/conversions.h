@@ -9,6 +9,19 @@
 
 #include <optional>
 
+// The value of one hexadecimal digit (0-9, A-F, a-f), or -1 for any other
+// character.
+constexpr int hexDigitValue(char16_t c) noexcept
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
 // Reads hexadecimal digits the forgiving way the adapter's texts need:
 // 0-9, A-F and a-f count, every other character (the "0x" prefix, spaces,
 // punctuation) counts as a zero digit, and only the last eight characters

@@ -1,24 +1,9 @@
 #include "frameanalysis.h"
 
+#include "conversions.h"
 #include "frameline.h"
 
 #include <algorithm>
-
-namespace {
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 const QString& FrameAnalysis::key(QStringView id) const
 {
@@ -56,8 +41,8 @@ bool FrameAnalysis::add(QStringView line, qint64 ms)
         const int at = frameline::byteAt(b + 1) + 2;
         int value = -1;
         if (line.size() >= at + 2) {
-            const int hi = hexDigit(line.at(at));
-            const int lo = hexDigit(line.at(at + 1));
+            const int hi = hexDigitValue(line.at(at).unicode());
+            const int lo = hexDigitValue(line.at(at + 1).unicode());
             if (hi >= 0 && lo >= 0)
                 value = hi * 16 + lo;
         }

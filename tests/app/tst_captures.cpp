@@ -78,6 +78,12 @@ struct Shown
     }
 };
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 void pressListen(TForm1& form)
 {
     for (const char* name : {"listen", "valuemonitoron"})
@@ -293,10 +299,7 @@ void TestCaptures::openedCaptureWaitsForABox()
         capture += QString::asprintf("(%d.%06d) can0 2%02X#%02X\n", 50 + i / 100, (i % 100) * 10000, i % 256, i)
                        .toLatin1();
     const QString path = m_dir.filePath(QStringLiteral("timed.log"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(capture);
-    file.close();
+    QVERIFY(writeFile(path, capture));
 
     WindowRig rig;
     QVERIFY(rig.start());
@@ -364,10 +367,7 @@ void TestCaptures::playedCaptureReachesTheAdapter()
     QFETCH(bool, late);
 
     const QString path = m_dir.filePath(QStringLiteral("play.log"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(capture);
-    file.close();
+    QVERIFY(writeFile(path, capture));
 
     WindowRig rig;
     QVERIFY(rig.ready());
@@ -407,10 +407,7 @@ void TestCaptures::disconnectStopsPlaying()
     for (int i = 0; i < 100; ++i)
         capture += QString::asprintf("(%d.%06d) can0 321#%02X\n", 10 + i / 10, (i % 10) * 100000, i).toLatin1();
     const QString path = m_dir.filePath(QStringLiteral("long.log"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(capture);
-    file.close();
+    QVERIFY(writeFile(path, capture));
 
     WindowRig rig;
     QVERIFY(rig.ready());

@@ -47,6 +47,19 @@ bool fullyVisible(QAbstractItemView* list, int row)
     return rect.isValid() && list->viewport()->rect().contains(rect);
 }
 
+// A window without an adapter, showing the Message List page.
+struct MessagePage
+{
+    MessagePage()
+    {
+        control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+        form.show();
+    }
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form{folder.path(), &dialogs};
+};
+
 QList<int> selectedRows(QAbstractItemView* list)
 {
     QList<int> rows;
@@ -129,12 +142,9 @@ void TestListBoxes::keysMoveThroughMessages()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, current);
     QFETCH(QList<int>, selected);
-    TestProgramFolder folder;
-    ScriptedDialogs dialogs;
-    TForm1 form(folder.path(), &dialogs);
-    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MessagePage page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page.form));
+    TForm1& form = page.form;
     LineListModel* messages = listModel(form, "prmsgs");
     for (int i = 0; i < 200; ++i)
         messages->append(QStringLiteral("0x") + QString::number(0x100 + i, 16).toUpper() + QStringLiteral(" 1 0x01"));
@@ -196,12 +206,9 @@ void TestListBoxes::screenShowsTheRows()
     // Whatever the list left out of its repaints, the screen shows what a
     // repaint of the whole list draws.
     QFETCH(QStringList, steps);
-    TestProgramFolder folder;
-    ScriptedDialogs dialogs;
-    TForm1 form(folder.path(), &dialogs);
-    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    MessagePage page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page.form));
+    TForm1& form = page.form;
     LineListModel* messages = listModel(form, "prmsgs");
     QAbstractItemView* list = view(form, "prmsgs");
     int added = 0;
