@@ -119,9 +119,11 @@ void TForm1::buildPipeline()
     PipelineHooks pipelineHooks;
     pipelineHooks.spinnerGlyph = [this] { return spinnerGlyph(); };
     pipelineHooks.messageListCaption = [this](const QString& glyph) {
+        m_listTurned.start();
         setTabCaption(messagelisttab, u"Message List ", glyph);
     };
     pipelineHooks.valueMonitorCaption = [this](const QString& glyph) {
+        m_monitorTurned.start();
         setTabCaption(valuesmonitortab, u"Values Monitor ", glyph);
     };
     pipelineHooks.currentGridRow = [this] {
@@ -451,10 +453,13 @@ void TForm1::SerialRxData()
     MSG = QString::fromLatin1(line);
     const bool read = !MSG.isEmpty();
     MSG = m_connection->dispatch(MSG);
-    // The echo: a new connection starts with the mark at rest, whatever the
+    // The echo: a new connection starts with the marks at rest, whatever the
     // handshake brought.
-    if (read && MSG.isEmpty())
+    if (read && MSG.isEmpty()) {
         m_lineClock.invalidate();
+        m_listTurned.invalidate();
+        m_monitorTurned.invalidate();
+    }
     // 5: activity mark.
     if (!MSG.isEmpty()) {
         m_lineClock.start();
@@ -515,14 +520,22 @@ void TForm1::Timer2Timer()
     if (m_circlesIndex + 1 == kCircles.size())
         m_circlesIndex = -1;
     m_circlesIndex += 1;
-    // While lines keep coming the tick turns the mark itself rather than put
-    // the port's mark back between two lines of a slow bus.
-    const bool receiving = Serial->isOpen() && m_lineClock.isValid() && m_lineClock.elapsed() < kReceivingMs;
-    Label5->setText(receiving ? spinnerGlyph() : portMark);
-    setTabCaption(messagelisttab,
-                  listen->isChecked() ? QStringLiteral("Message List ○") : QStringLiteral("Message List"));
-    setTabCaption(valuesmonitortab,
-                  valuemonitoron->isChecked() ? QStringLiteral("Values Monitor ○") : QStringLiteral("Values Monitor"));
+    // While lines keep coming the tick turns the marks itself rather than put
+    // the resting mark back between two lines of a slow bus; the lines that
+    // follow then find the glyph already shown.
+    const auto turning = [this](const QElapsedTimer& since) {
+        return Serial->isOpen() && since.isValid() && since.elapsed() < kReceivingMs;
+    };
+    Label5->setText(turning(m_lineClock) ? spinnerGlyph() : portMark);
+    const QString rest = QStringLiteral("○");
+    if (listen->isChecked())
+        setTabCaption(messagelisttab, u"Message List ", turning(m_listTurned) ? spinnerGlyph() : rest);
+    else
+        setTabCaption(messagelisttab, QStringLiteral("Message List"));
+    if (valuemonitoron->isChecked())
+        setTabCaption(valuesmonitortab, u"Values Monitor ", turning(m_monitorTurned) ? spinnerGlyph() : rest);
+    else
+        setTabCaption(valuesmonitortab, QStringLiteral("Values Monitor"));
 }
 
 void TForm1::TimerTimer()

@@ -232,6 +232,8 @@ private:
     // a stop of the traffic still shows within about a second.
     static constexpr int kReceivingMs = 1200;
     QElapsedTimer m_lineClock;  // since the last non-empty received line
+    QElapsedTimer m_listTurned;     // since a line last turned the Message List's mark
+    QElapsedTimer m_monitorTurned;  // and the Values Monitor's
     bool m_followNewest = false;  // a received line asked to follow the newest message
     // The pages in tab order, and each tab's caption as last set.
     static constexpr std::size_t kPages = 7;

@@ -33,6 +33,8 @@ private slots:
     void togglesInTheCaptions();
     void menuItemsAcrossDisconnect();
     void marksKeepTheTabsInPlace();
+    void tabsDrawnAsTheStockBarDraws_data();
+    void tabsDrawnAsTheStockBarDraws();
     void newCaptionReachesTheScreen_data();
     void newCaptionReachesTheScreen();
     void changesReachTheScreen_data();
@@ -257,6 +259,49 @@ void TestIndicators::twoChangesAfterAQuietSpellShowAtOnce()
     }
 }
 
+void TestIndicators::tabsDrawnAsTheStockBarDraws_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("disabled");  // a tab shown disabled, -1 for none
+    QTest::addColumn<bool>("base");     // the bar draws its base line
+
+    QTest::newRow("first tab current") << 0 << -1 << true;
+    QTest::newRow("a middle tab current") << 2 << -1 << true;
+    QTest::newRow("last tab current, no base") << 3 << -1 << false;
+    QTest::newRow("a disabled tab") << 1 << 2 << true;
+}
+
+void TestIndicators::tabsDrawnAsTheStockBarDraws()
+{
+    // The marked bar paints only the tabs a repaint reaches, but the whole
+    // bar looks as Qt's own bar with the same tabs.
+    QFETCH(int, current);
+    QFETCH(int, disabled);
+    QFETCH(bool, base);
+    QWidget window;
+    window.resize(520, 80);
+    auto* marked = new MarkTabBar(&window);
+    auto* stock = new QTabBar(&window);
+    stock->setUsesScrollButtons(false);
+    for (QTabBar* bar : {static_cast<QTabBar*>(marked), stock}) {
+        for (const char* text : {"Connection", "Message List", "Values Monitor", "Run List"})
+            bar->addTab(QString::fromUtf8(text));
+        bar->setDrawBase(base);
+        bar->setCurrentIndex(current);
+        if (disabled >= 0)
+            bar->setTabEnabled(disabled, false);
+        bar->resize(500, 26);
+    }
+    stock->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(worstChannelDifference(marked->grab().toImage(), stock->grab().toImage()), 0);
+    // A repaint of one tab leaves the bar as a whole repaint draws it.
+    marked->update(marked->tabRect(current == 0 ? 1 : 0));
+    QTest::qWait(50);
+    QCOMPARE(worstChannelDifference(shownOnScreen(marked), stock->grab().toImage()), 0);
+}
+
 void TestIndicators::newCaptionReachesTheScreen_data()
 {
     QTest::addColumn<int>("width");
@@ -345,9 +390,10 @@ void TestIndicators::markTurnsWhileLinesArrive_data()
 
 void TestIndicators::markTurnsWhileLinesArrive()
 {
-    // While lines keep arriving the activity mark turns, in its text and on
-    // the screen, most of the time, however fast they come; the Connection
-    // tab keeps the port's mark. When they stop it settles on that mark.
+    // While lines keep arriving the activity mark and the Message List's
+    // caption turn, in their text and on the screen, most of the time,
+    // however fast they come; the Connection tab keeps the port's mark. When
+    // they stop they settle on their resting marks.
     QFETCH(int, rate);
     WindowRig rig;
     TForm1& form = *rig.form;
@@ -367,13 +413,18 @@ void TestIndicators::markTurnsWhileLinesArrive()
     }
     mark->setText(QStringLiteral("❌"));
 
+    QAbstractButton* listen = control<QAbstractButton>(form, "listen");
+    if (!listen->isChecked())
+        listen->click();
+    QWidget* messageList = control<QWidget>(form, "messagelisttab");
+
     // Connected: the frames start once the speed is set.
     QVERIFY(rig.ready());
     const qint64 handshakeLines = control<SerialLink>(form, "Serial")->linesRead();
     QTRY_VERIFY_WITH_TIMEOUT(control<SerialLink>(form, "Serial")->linesRead() > handshakeLines, 3000);
     QTest::qWait(300);
 
-    int samples = 0, inText = 0, onScreen = 0;
+    int samples = 0, inText = 0, onScreen = 0, inCaption = 0;
     QStringList connectionCaptions;
     QTimer sampler;
     // Not a divisor of the tick, so that the samples fall all over it.
@@ -386,6 +437,8 @@ void TestIndicators::markTurnsWhileLinesArrive()
         // from a fresh drawing; another glyph differs by whole halves.
         for (const QImage& glyph : drawn)
             onScreen += looksAlike(shown, glyph);
+        const QString list = caption(form, messageList);
+        inCaption += list.startsWith(QLatin1String("Message List ")) && glyphs.contains(list.right(1));
         const QString connection = caption(form, control<QWidget>(form, "connection"));
         if (!connectionCaptions.contains(connection))
             connectionCaptions << connection;
@@ -393,16 +446,18 @@ void TestIndicators::markTurnsWhileLinesArrive()
     sampler.start();
     QTest::qWait(3000);
     sampler.stop();
-    const QString counts = QStringLiteral("%1 of %2 samples in the text, %3 on the screen")
-                               .arg(inText).arg(samples).arg(onScreen);
+    const QString counts = QStringLiteral("%1 of %2 samples in the text, %3 on the screen, %4 in the caption")
+                               .arg(inText).arg(samples).arg(onScreen).arg(inCaption);
     QVERIFY2(samples >= 40, qPrintable(counts));
     QVERIFY2(inText * 4 >= samples * 3, qPrintable(counts));
     QVERIFY2(onScreen * 4 >= samples * 3, qPrintable(counts));
+    QVERIFY2(inCaption * 4 >= samples * 3, qPrintable(counts));
     QCOMPARE(connectionCaptions, QStringList{"Connection ○"});
 
     rig.adapter.stopTraffic();
     QTRY_COMPARE_WITH_TIMEOUT(mark->text(), QStringLiteral("○"), 3000);
     QTRY_VERIFY(looksAlike(shownOnScreen(mark), drawnNow()));
+    QTRY_COMPARE(caption(form, messageList), QStringLiteral("Message List ○"));
 }
 
 QTEST_MAIN(TestIndicators)
