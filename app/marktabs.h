@@ -1,11 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 
 #include <QEvent>
 #include <QHash>
 #include <QSet>
+#include <QPaintEvent>
 #include <QStringList>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -28,7 +32,11 @@ public:
     }
 
     // Only these tabs ever show a mark; the others keep their plain width.
-    void setMarked(int index) { m_marked.insert(index); }
+    void setMarked(int index)
+    {
+        m_marked.insert(index);
+        m_hints.clear();
+    }
 
     // A new caption for a tab. When no tab moves, only that tab is repainted:
     // the base repaints the whole bar, several times a second on a busy bus.
@@ -59,13 +67,79 @@ public:
     }
 
 protected:
-    QSize tabSizeHint(int index) const override { return widened(index, QTabBar::tabSizeHint(index)); }
+    // Asked for every tab whenever one caption changes, several times a
+    // second: each caption is measured once.
+    QSize tabSizeHint(int index) const override
+    {
+        const auto key = std::make_pair(index, tabText(index));
+        auto hint = m_hints.constFind(key);
+        if (hint == m_hints.cend())
+            hint = m_hints.insert(key, widened(index, QTabBar::tabSizeHint(index)));
+        return *hint;
+    }
+
+    void tabInserted(int index) override
+    {
+        m_hints.clear();
+        QTabBar::tabInserted(index);
+    }
+    void tabRemoved(int index) override
+    {
+        m_hints.clear();
+        QTabBar::tabRemoved(index);
+    }
 
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_extraWidth.clear();
+            m_hints.clear();
         QTabBar::changeEvent(event);
+    }
+
+    // Draws as the base does along the top (no scroll buttons, no dragged
+    // tabs), but only the tabs that reach into the repainted rectangle: the
+    // base lays out and draws every tab for a repaint of one, and a new mark
+    // repaints one tab several times a second.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (shape() != QTabBar::RoundedNorth) {
+            QTabBar::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        if (drawBase()) {
+            QStyleOptionTabBarBase base;
+            base.initFrom(this);
+            base.shape = shape();
+            base.documentMode = documentMode();
+            QStyleOptionTab overlapOption;
+            overlapOption.shape = shape();
+            const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, &overlapOption, this);
+            if (parentWidget() && overlap > 0)
+                base.rect = QRect(0, height() - overlap, width(), overlap);
+            for (int i = 0; i < count(); ++i)
+                base.tabBarRect |= tabRect(i);
+            base.selectedTabRect = tabRect(currentIndex());
+            painter.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
+        }
+        const QRect area = event->rect().adjusted(-kTabMargin, -kTabMargin, kTabMargin, kTabMargin);
+        const int selected = currentIndex();
+        const auto draw = [&](int index) {
+            if (!tabRect(index).intersects(area))
+                return;
+            QStyleOptionTab tab;
+            initStyleOption(&tab, index);
+            if (!(tab.state & QStyle::State_Enabled))
+                tab.palette.setCurrentColorGroup(QPalette::Disabled);
+            painter.drawControl(QStyle::CE_TabBarTab, tab);
+        };
+        for (int i = 0; i < count(); ++i) {
+            if (i != selected && isTabVisible(i))
+                draw(i);
+        }
+        // The selected tab last, over its neighbours' edges.
+        if (selected >= 0)
+            draw(selected);
     }
 
 private:
@@ -74,10 +148,7 @@ private:
         if (!m_marked.contains(index))
             return size;
         const QString text = tabText(index);
-        auto extra = m_extraWidth.constFind(text);
-        if (extra == m_extraWidth.cend())
-            extra = m_extraWidth.insert(text, widestMark(text) - textWidth(text));
-        size.rwidth() += *extra;
+        size.rwidth() += widestMark(text) - textWidth(text);
         return size;
     }
 
@@ -114,9 +185,7 @@ private:
     int textWidth(const QString& text) const { return fontMetrics().size(Qt::TextShowMnemonic, text).width(); }
 
     QSet<int> m_marked;
-    // Asked for every tab several times per new caption: measured once per
-    // caption (a few marks per tab).
-    mutable QHash<QString, int> m_extraWidth;
+    mutable QHash<std::pair<int, QString>, QSize> m_hints;
 };
 
 // The tab widget of the marked tabs. When its tabs do not fit, the bar keeps
