@@ -3,12 +3,74 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// A scroll bar that repaints only what changes. A growing list changes the
+// bar's range with every batch of rows, which moves or shrinks the slider by
+// a pixel or none, and the style's drawing of a whole tall bar is among the
+// dearest paints of the window.
+class ListScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const Shown now = shown();
+        if (now == m_painted)
+            return;
+        if (now.atStart != m_painted.atStart || now.atEnd != m_painted.atEnd || !m_painted.slider.isValid()) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        // The slider as last painted and as it is now, across the whole
+        // bar and with room along it for what a style draws around a slider.
+        const bool vertical = orientation() == Qt::Vertical;
+        const int edge = std::max(4, (vertical ? width() : height()) / 2);
+        QRegion dirty;
+        for (const QRect& slider : {m_painted.slider, now.slider}) {
+            dirty += vertical ? QRect(0, slider.top() - edge, width(), slider.height() + 2 * edge)
+                              : QRect(slider.left() - edge, 0, slider.width() + 2 * edge, height());
+        }
+        update(dirty);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QScrollBar::paintEvent(event);
+        m_painted = shown();
+    }
+
+private:
+    struct Shown
+    {
+        QRect slider;
+        bool atStart = false;  // the arrow buttons look disabled at either end
+        bool atEnd = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    Shown m_painted;
+};
+
+}  // namespace
+
 ListBox::ListBox(QWidget* parent) : QTableView(parent)
 {
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new ListScrollBar(Qt::Horizontal, this));
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();

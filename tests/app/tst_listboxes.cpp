@@ -189,13 +189,18 @@ void TestListBoxes::screenShowsTheRows_data()
     // Steps, each followed by the event loop: "add:N" appends N entries
     // ("sorted" turns the list's sorted mode on first), "remove:N" deletes
     // entry N, "end" scrolls to the last entry with the bar, "both" adds in
-    // one go an entry that sorts first and one that sorts last.
+    // one go an entry that sorts first and one that sorts last, "down" scrolls
+    // one row down with the bar.
     QTest::addColumn<QStringList>("steps");
 
     QTest::newRow("entries added in view") << QStringList{"add:3", "add:3"};
     QTest::newRow("entries added below the view") << QStringList{"add:40", "add:40"};
     QTest::newRow("entries added below the view, then scrolled to")
         << QStringList{"add:40", "add:40", "end"};
+    QTest::newRow("entries added one by one below the view")
+        << QStringList{"add:30", "add:1", "add:1", "add:1", "add:1", "add:1", "add:1"};
+    QTest::newRow("scrolled a row at a time while entries arrive")
+        << QStringList{"add:60", "down", "down", "add:1", "down", "add:1"};
     QTest::newRow("an entry removed") << QStringList{"add:10", "remove:2"};
     QTest::newRow("sorted entries placed above") << QStringList{"add:40", "sorted", "add:5"};
     QTest::newRow("sorted entries placed above and below at once") << QStringList{"add:40", "sorted", "both"};
@@ -224,6 +229,8 @@ void TestListBoxes::screenShowsTheRows()
         } else if (step == QLatin1String("both")) {
             messages->append(QStringLiteral("0x000 1 0x01"));
             messages->append(QStringLiteral("0xFFF 1 0x01"));
+        } else if (step == QLatin1String("down")) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 1);
         } else if (step == QLatin1String("end")) {
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         }
