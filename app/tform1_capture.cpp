@@ -94,6 +94,7 @@ void TForm1::buildCaptures()
 void TForm1::showCaptureState()
 {
     const bool recording = m_recorder->isRecording();
+    Serial->setLongestGatherMs(recording ? SerialLink::kPreciseGatherMs : SerialLink::kGatherMs);
     {
         const QSignalBlocker blocker(recordCapture);
         recordCapture->setChecked(recording);

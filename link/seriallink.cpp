@@ -97,7 +97,7 @@ void SerialLink::gatherNext(qsizetype bytes)
 {
     // The rate is taken over the reads since the last gather began, so that
     // the reads after a gather, which bring what it held, count with it.
-    const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kGatherMs;
+    const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kQuietMs;
     m_sinceRead.start();
     // A read that brings most of what the system keeps means the line runs
     // at least as fast as we read, or a gather ended late: gathering would
@@ -119,7 +119,7 @@ void SerialLink::gatherNext(qsizetype bytes)
     // Short enough that the system's buffer does not fill at this rate; a
     // port whose read buffer is full reads no more and stays quiet, the
     // bytes wait in the system's buffer until the gather ends.
-    const qint64 gatherMs = qMin<qint64>(kGatherMs, kGatherBytes * windowMs / m_windowBytes);
+    const qint64 gatherMs = qMin<qint64>(m_longestGatherMs, kGatherBytes * windowMs / m_windowBytes);
     if (gatherMs < kShortestGatherMs)
         return;
     m_gathering = true;

@@ -22,17 +22,24 @@ public:
     // a flooded line still leaves room for timers, input and painting.
     static constexpr int kBatchBudgetMs = 4;
     // While reads come closer together than this, the port keeps what
-    // arrives until this long after the last read: a busy bus is then read
-    // in a few gulps a second, not one wake-up per line.
-    static constexpr int kGatherMs = 50;
+    // arrives for up to a tick of the indicators after a read: a busy bus is
+    // then read in a few gulps a second, not one wake-up per line.
+    static constexpr int kQuietMs = 50;
+    static constexpr int kGatherMs = 200;
+    // The longest gather while the times lines are read at are kept (a
+    // recording): a line is timed when it is read.
+    static constexpr int kPreciseGatherMs = 50;
     // What the system keeps of a terminal's input is 4 KiB: a faster line
-    // gathers for a shorter time, a flood not at all.
-    static constexpr qint64 kGatherBytes = 3072;
+    // gathers for a shorter time, so that a late end of a gather still finds
+    // room, and a flood not at all.
+    static constexpr qint64 kGatherBytes = 2048;
     // A read this large found the system's buffer (nearly) full.
     static constexpr qint64 kFullBytes = 3840;
     static constexpr qint64 kShortestGatherMs = 2;
 
     explicit SerialLink(QObject* parent = nullptr);
+
+    void setLongestGatherMs(int ms) { m_longestGatherMs = ms; }
 
     void setPortName(const QString& name) { m_portName = name; }
     QString portName() const { return m_portName; }
@@ -113,5 +120,6 @@ private:
     qint64 m_windowBytes = 0;
     QTimer m_gatherTimer;
     bool m_gathering = false;
+    int m_longestGatherMs = kGatherMs;
     bool m_flooded = false;
 };

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -111,6 +112,7 @@ class TestCaptures : public QObject
 private slots:
     void recordingReadsBackWithPythonCan();
     void recordingOntoFullDiskStopsOnce();
+    void recordingKeepsTheBusPace();
     void openedCaptureShowsWhatTheLineShows_data();
     void openedCaptureShowsWhatTheLineShows();
     void openedCaptureWaitsForABox();
@@ -207,6 +209,44 @@ void TestCaptures::recordingReadsBackWithPythonCan()
         QVERIFY2(qAbs(micros - events.at(i).micros) <= 10000,
                  qPrintable(QStringLiteral("frame %1: %2 µs off").arg(i).arg(micros - events.at(i).micros)));
     }
+}
+
+void TestCaptures::recordingKeepsTheBusPace()
+{
+    // A busy line is read in gulps; while recording the gulps stay short,
+    // so the recorded times of a steady bus keep close to its pace.
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    auto* serial = control<SerialLink>(*rig.form, QStringLiteral("Serial"));
+    const QString path = m_dir.filePath(QStringLiteral("paced.log"));
+    rig.dialogs.fileAnswers << path;
+    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
+    rig.click(record);
+    QVERIFY(record->isChecked());
+
+    // The adapter's top rate: 78 frames a second, one every 12.8 ms.
+    constexpr int kFrames = 160;
+    const qint64 before = serial->linesRead();
+    rig.adapter.setTrafficSource(std::make_unique<CarBus>(3));
+    rig.adapter.setTrafficLimit(kFrames);
+    rig.adapter.setPacing(Pacer::Mode::FramesPerSecond, 78);
+    QVERIFY(rig.adapter.startTraffic());
+    QTRY_COMPARE_WITH_TIMEOUT(serial->linesRead(), before + kFrames, 20000);
+    rig.click(record);
+    QVERIFY(!record->isChecked());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<double> times;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            times << line.mid(1, line.indexOf(')') - 1).toDouble();
+    }
+    QCOMPARE(times.size(), kFrames);
+    double widest = 0;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        widest = std::max(widest, times.at(i) - times.at(i - 1));
+    QVERIFY2(widest < 0.12, qPrintable(QStringLiteral("%1 ms between two recorded frames").arg(widest * 1000)));
 }
 
 void TestCaptures::recordingOntoFullDiskStopsOnce()
