@@ -4,6 +4,9 @@
 // message list and filter list cost per entry.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_pipeline [lines] [lines of the long run with clears]
+//
+// BENCH_MESSAGES_ALONE=1 measures instead what the message list alone costs
+// per entry, with "Add all new" off.
 #include "benchdialogs.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -12,6 +15,7 @@
 #include "tform1.h"
 #include "tests/support/controls.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -107,6 +111,20 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const qint64 total = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
 
+    if (qEnvironmentVariableIsSet("BENCH_MESSAGES_ALONE")) {
+        // The message list alone: new lines are not added to the filters. In
+        // a run of its own, as memory given back by one window would be
+        // reused by the next.
+        Window w;
+        TForm1& form = *w.form;
+        control<QAbstractButton>(form, "checkaddtofilter")->setChecked(false);
+        const size_t before = residentBytes();
+        run(form, newLine, 0, total);
+        std::printf("message list alone: %d entries, filter list %d, resident memory growth %.0f bytes per entry\n",
+                    listModel(form, "prmsgs")->count(), listModel(form, "filters")->count(),
+                    double(residentBytes() - before) / double(listModel(form, "prmsgs")->count()));
+        return 0;
+    }
     {
         Window w;
         TForm1& form = *w.form;
