@@ -1,6 +1,7 @@
 // Captures through the window: a recording read back by python-can, a capture
 // opened offline against the same lines over the serial line, a capture
 // played to the virtual adapter, and a recording onto a full file system.
+#include "candumpframes.h"
 #include "carbus.h"
 #include "filesizelimit.h"
 #include "seriallink.h"
@@ -29,32 +30,6 @@ qint64 nowMicros()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QString capturesDir()
-{
-    const QString fromEnv = qEnvironmentVariable("ZELTOR_CAPTURES_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral("/work/shared/captures") : fromEnv;
-}
-
-// The adapter's lines for a candump log's standard frames, read on their own.
-QStringList frameLinesOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression frame(QStringLiteral("^\\(\\d+\\.\\d+\\) \\S+ ([0-9A-Fa-f]{3})#([0-9A-Fa-f]*)$"));
-    QStringList out;
-    while (!file.atEnd()) {
-        const QRegularExpressionMatch m = frame.match(QString::fromLatin1(file.readLine().trimmed()));
-        if (!m.hasMatch())
-            continue;
-        const QString data = m.captured(2);
-        QString line = QString::asprintf("0x%03X %d", m.captured(1).toUInt(nullptr, 16), int(data.size() / 2));
-        for (qsizetype i = 0; i < data.size(); i += 2)
-            line += QString::asprintf(" 0x%02X", data.mid(i, 2).toUInt(nullptr, 16));
-        out << line;
-    }
-    return out;
-}
 
 // What the window shows after a run: the counters, the lists and the grid
 // without its activity marks.
@@ -89,6 +64,16 @@ void pressListen(TForm1& form)
 {
     for (const char* name : {"listen", "valuemonitoron"})
         QTest::mouseClick(control<QPushButton>(form, QLatin1String(name)), Qt::LeftButton);
+}
+
+// Answers "Record…"'s save box with the path given; the button, which is
+// checked while recording.
+QPushButton* startRecording(WindowRig& rig, const QString& answer)
+{
+    rig.dialogs.fileAnswers << answer;
+    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
+    rig.click(record);
+    return record;
 }
 
 // Every line of a recording: "(seconds.micros) zeltor0 ID#DATA".
@@ -154,9 +139,7 @@ void TestCaptures::recordingReadsBackWithPythonCan()
                      [&](const QByteArray& bytes) { events.append({QString::fromLatin1(bytes), nowMicros()}); });
 
     // The name without an extension gets ".log".
-    rig.dialogs.fileAnswers << m_dir.filePath(QStringLiteral("bus"));
-    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
-    rig.click(record);
+    QPushButton* record = startRecording(rig, m_dir.filePath(QStringLiteral("bus")));
     QVERIFY(record->isChecked());
     const QString path = m_dir.filePath(QStringLiteral("bus.log"));
     QVERIFY(QFileInfo::exists(path));
@@ -219,9 +202,7 @@ void TestCaptures::recordingKeepsTheBusPace()
     QVERIFY(rig.ready());
     auto* serial = control<SerialLink>(*rig.form, QStringLiteral("Serial"));
     const QString path = m_dir.filePath(QStringLiteral("paced.log"));
-    rig.dialogs.fileAnswers << path;
-    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
-    rig.click(record);
+    QPushButton* record = startRecording(rig, path);
     QVERIFY(record->isChecked());
 
     // The adapter's top rate: 78 frames a second, one every 12.8 ms.
@@ -255,9 +236,7 @@ void TestCaptures::recordingOntoFullDiskStopsOnce()
     QVERIFY(rig.ready());
     auto* serial = rig.form->findChild<SerialLink*>(QStringLiteral("Serial"));
     const QString path = m_dir.filePath(QStringLiteral("full.log"));
-    rig.dialogs.fileAnswers << path;
-    auto* record = control<QPushButton>(*rig.form, QStringLiteral("recordCapture"));
-    rig.click(record);
+    QPushButton* record = startRecording(rig, path);
     QVERIFY(record->isChecked());
 
     constexpr rlim_t kLimit = 3000;
@@ -295,7 +274,9 @@ void TestCaptures::openedCaptureShowsWhatTheLineShows_data()
 void TestCaptures::openedCaptureShowsWhatTheLineShows()
 {
     QFETCH(QString, path);
-    const QStringList lines = frameLinesOf(path);
+    QStringList lines;
+    for (const QByteArray& line : frameLinesFromCandump(path))
+        lines << QString::fromLatin1(line);
     if (lines.isEmpty())
         QSKIP("capture not available (set ZELTOR_CAPTURES_DIR)");
 

@@ -1,6 +1,7 @@
 // The virtual adapter in-process, behind a real QSerialPort opening its pty
 // slave the way the program does.
 
+#include "candumpframes.h"
 #include "carbus.h"
 #include "floodsource.h"
 #include "protocol.h"
@@ -21,35 +22,6 @@ const QByteArray kGreeting = "ZELTOR Tool";
 const QByteArray kSync = "SYNC-MARK"; // sent last; once it arrives, so has everything before it
 constexpr int kLongWaitMs = 20000;
 
-// candump log -> the adapter's frame lines, written independently of the
-// adapter's own conversion.
-QList<QByteArray> frameLinesFromCandump(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    static const QRegularExpression frame(
-        QStringLiteral("^\\(\\d+\\.\\d+\\) \\S+ ([0-9A-Fa-f]{3})#((?:[0-9A-Fa-f]{2}){0,8})$"));
-    QList<QByteArray> out;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine()).trimmed();
-        const QRegularExpressionMatch m = frame.match(line);
-        if (!m.hasMatch())
-            continue;
-        const QString data = m.captured(2);
-        QString text = QString::asprintf("0x%03X %d", m.captured(1).toUInt(nullptr, 16), int(data.size() / 2));
-        for (qsizetype i = 0; i < data.size(); i += 2)
-            text += QString::asprintf(" 0x%02X", data.mid(i, 2).toUInt(nullptr, 16));
-        out.append(text.toLatin1());
-    }
-    return out;
-}
-
-QString capturesDir()
-{
-    const QString fromEnv = qEnvironmentVariable("ZELTOR_CAPTURES_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral("/work/shared/captures") : fromEnv;
-}
 
 } // namespace
 
