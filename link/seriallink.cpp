@@ -14,6 +14,9 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent)
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
     m_gatherTimer.setSingleShot(true);
     connect(&m_gatherTimer, &QTimer::timeout, this, &SerialLink::endGather);
+    m_clock.start();
+    m_runTimer.setSingleShot(true);
+    connect(&m_runTimer, &QTimer::timeout, this, &SerialLink::queueRun);
 }
 
 void SerialLink::open()
@@ -30,6 +33,9 @@ void SerialLink::open()
     m_held = false;
     m_gatherTimer.stop();
     m_gathering = false;
+    m_runTimer.stop();
+    m_oldestMs = -1;
+    m_drainedMs = m_clock.elapsed();
     m_flooded = false;
     if (!m_fed.isEmpty())
         queueRun();
@@ -49,6 +55,8 @@ void SerialLink::close()
     m_held = false;
     m_gatherTimer.stop();
     m_gathering = false;
+    m_runTimer.stop();
+    m_oldestMs = -1;
     // Fed lines do not depend on the port.
     if (!m_fed.isEmpty())
         queueRun();
@@ -89,8 +97,17 @@ void SerialLink::onReadyRead()
     // New bytes make a run even without a line end: it reads nothing and
     // refreshes the counters.
     const QByteArray bytes = m_port.readAll();
-    appendReceived(bytes);
+    m_lines.append(bytes);
+    // They came after the system's buffer was last emptied, by this read's
+    // predecessor.
+    if (!bytes.isEmpty() && m_oldestMs < 0)
+        m_oldestMs = m_drainedMs;
+    m_drainedMs = m_clock.elapsed();
     gatherNext(bytes.size());
+    if (m_gathering)
+        runWithin();
+    else
+        queueRun();
 }
 
 void SerialLink::gatherNext(qsizetype bytes)
@@ -140,7 +157,26 @@ void SerialLink::endGather()
     m_sinceRead.start();
     const QByteArray bytes = m_port.readAll();
     m_windowBytes += bytes.size();
-    appendReceived(bytes);
+    m_lines.append(bytes);
+    if (!bytes.isEmpty() && m_oldestMs < 0)
+        m_oldestMs = m_drainedMs;
+    runWithin();
+}
+
+void SerialLink::runWithin()
+{
+    // On a busy line each run repaints what it changed: the lines read wait
+    // for one run a tick rather than one a read, none longer than a tick
+    // since it came. A gather's end brings the next read; the timer keeps
+    // the promise when no read follows.
+    if (m_oldestMs < 0)
+        return;
+    const qint64 left = m_oldestMs + m_longestGatherMs - m_clock.elapsed();
+    const qint64 nextRead = m_gathering ? m_gatherTimer.remainingTime() : 0;
+    if (left <= nextRead)
+        queueRun();
+    else if (!m_runTimer.isActive())
+        m_runTimer.start(int(left));
 }
 
 qsizetype SerialLink::releaseLines()
@@ -179,6 +215,8 @@ void SerialLink::queueRun()
 void SerialLink::run()
 {
     m_runQueued = false;
+    m_runTimer.stop();
+    m_oldestMs = -1;
     // Queued before a run that now waits in a modal box: that run goes on
     // once the box is closed.
     if (m_inRun || m_held)

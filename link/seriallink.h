@@ -22,12 +22,13 @@ public:
     // a flooded line still leaves room for timers, input and painting.
     static constexpr int kBatchBudgetMs = 4;
     // While reads come closer together than this, the port keeps what
-    // arrives for up to a tick of the indicators after a read: a busy bus is
-    // then read in a few gulps a second, not one wake-up per line.
+    // arrives for a while after a read, and the lines read wait for up to a
+    // tick of the indicators: a busy bus is then read in a few gulps and
+    // handled in a few runs a second, not one wake-up per line.
     static constexpr int kQuietMs = 50;
     static constexpr int kGatherMs = 200;
-    // The longest gather while the times lines are read at are kept (a
-    // recording): a line is timed when it is read.
+    // The longest wait while the times lines are read at are kept (a
+    // recording): a line is timed when it is handled.
     static constexpr int kPreciseGatherMs = 50;
     // What the system keeps of a terminal's input is 4 KiB: a faster line
     // gathers for a shorter time, so that a late end of a gather still finds
@@ -104,6 +105,7 @@ private:
     void run();
     void gatherNext(qsizetype bytes);
     void endGather();
+    void runWithin();
     bool hasLine() const { return m_lines.hasLine() || !m_fed.isEmpty(); }
 
     QSerialPort m_port;
@@ -120,6 +122,13 @@ private:
     qint64 m_windowBytes = 0;
     QTimer m_gatherTimer;
     bool m_gathering = false;
+    // On m_clock: when the system's buffer was last emptied, and the
+    // earliest the oldest byte read and not handled yet can have come (-1:
+    // none waits).
+    QElapsedTimer m_clock;
+    qint64 m_drainedMs = 0;
+    qint64 m_oldestMs = -1;
+    QTimer m_runTimer;
     int m_longestGatherMs = kGatherMs;
     bool m_flooded = false;
 };

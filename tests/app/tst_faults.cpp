@@ -21,6 +21,8 @@ private slots:
     void junkBetweenValidLines();
     void everyLineAtEveryPace_data();
     void everyLineAtEveryPace();
+    void busyLineHandledWithinATick_data();
+    void busyLineHandledWithinATick();
     void unpluggedMidFlood();
     void canErrorsOneBoxAtATime();
 };
@@ -160,6 +162,63 @@ void TestFaults::everyLineAtEveryPace()
         reference.next(line);
         QCOMPARE(listModel(*rig.form, "prmsgs")->text(i), QString::fromLatin1(line));
     }
+}
+
+void TestFaults::busyLineHandledWithinATick_data()
+{
+    QTest::addColumn<int>("perBurst");  // lines sent every 5 ms
+    QTest::addColumn<int>("bursts");
+    QTest::addColumn<int>("longestMs");  // the longest a line may wait
+
+    // Room for a late timer on a loaded machine.
+    const int slack = 100;
+    QTest::newRow("one line on a quiet line") << 1 << 1 << slack;
+    QTest::newRow("1,000 lines/s for a second, then quiet") << 5 << 200 << SerialLink::kGatherMs + slack;
+    QTest::newRow("2,000 lines/s for a second, then quiet") << 10 << 200 << SerialLink::kGatherMs + slack;
+    QTest::newRow("8,000 lines/s for a second, then quiet") << 40 << 200 << SerialLink::kGatherMs + slack;
+}
+
+void TestFaults::busyLineHandledWithinATick()
+{
+    // A busy line is read and handled in a few gulps a second, but no line,
+    // the last of a burst included, waits for longer than about a tick of
+    // the indicators.
+    QFETCH(int, perBurst);
+    QFETCH(int, bursts);
+    QFETCH(int, longestMs);
+    WindowRig rig;
+    control<QPushButton>(*rig.form, "listen")->setChecked(true);
+    QVERIFY(rig.openSilently());
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> sentAt;
+    QList<qint64> handledAt;
+    QObject::connect(listModel(*rig.form, "prmsgs"), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             handledAt << clock.elapsed();
+                     });
+    FloodSource source;
+    QTimer sender;
+    sender.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        QByteArray bytes;
+        QByteArray line;
+        for (int i = 0; i < perBurst; ++i) {
+            source.next(line);
+            bytes += line + "\r\n";
+        }
+        rig.adapter.sendRaw(bytes);
+        sentAt.append(QList<qint64>(perBurst, clock.elapsed()));
+        if (sentAt.size() == perBurst * bursts)
+            sender.stop();
+    });
+    sender.start(5);
+    QTRY_COMPARE_WITH_TIMEOUT(handledAt.size(), perBurst * bursts, 20000);
+    qint64 worst = 0;
+    for (qsizetype i = 0; i < sentAt.size(); ++i)
+        worst = std::max(worst, handledAt[i] - sentAt[i]);
+    QVERIFY2(worst <= longestMs, qPrintable(QStringLiteral("a line waited %1 ms").arg(worst)));
 }
 
 void TestFaults::unpluggedMidFlood()
