@@ -527,15 +527,15 @@ void TForm1::Timer2Timer()
         return Serial->isOpen() && since.isValid() && since.elapsed() < kReceivingMs;
     };
     Label5->setText(turning(m_lineClock) ? spinnerGlyph() : portMark);
-    const QString rest = QStringLiteral("○");
-    if (listen->isChecked())
-        setTabCaption(messagelisttab, u"Message List ", turning(m_listTurned) ? spinnerGlyph() : rest);
-    else
-        setTabCaption(messagelisttab, QStringLiteral("Message List"));
-    if (valuemonitoron->isChecked())
-        setTabCaption(valuesmonitortab, u"Values Monitor ", turning(m_monitorTurned) ? spinnerGlyph() : rest);
-    else
-        setTabCaption(valuesmonitortab, QStringLiteral("Values Monitor"));
+    // A page's caption is its name and a mark while its Listen is pressed.
+    const auto mark = [&](QWidget* page, QStringView nameAndSpace, bool on, const QElapsedTimer& since) {
+        if (on)
+            setTabCaption(page, nameAndSpace, turning(since) ? spinnerGlyph() : QStringLiteral("○"));
+        else
+            setTabCaption(page, nameAndSpace.chopped(1).toString());
+    };
+    mark(messagelisttab, u"Message List ", listen->isChecked(), m_listTurned);
+    mark(valuesmonitortab, u"Values Monitor ", valuemonitoron->isChecked(), m_monitorTurned);
 }
 
 void TForm1::TimerTimer()

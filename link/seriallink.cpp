@@ -97,11 +97,7 @@ void SerialLink::onReadyRead()
     // New bytes make a run even without a line end: it reads nothing and
     // refreshes the counters.
     const QByteArray bytes = m_port.readAll();
-    m_lines.append(bytes);
-    // They came after the system's buffer was last emptied, by this read's
-    // predecessor.
-    if (!bytes.isEmpty() && m_oldestMs < 0)
-        m_oldestMs = m_drainedMs;
+    keepRead(bytes);
     m_drainedMs = m_clock.elapsed();
     gatherNext(bytes.size());
     if (m_gathering)
@@ -157,10 +153,16 @@ void SerialLink::endGather()
     m_sinceRead.start();
     const QByteArray bytes = m_port.readAll();
     m_windowBytes += bytes.size();
+    keepRead(bytes);
+    runWithin();
+}
+
+void SerialLink::keepRead(const QByteArray& bytes)
+{
     m_lines.append(bytes);
+    // They came after the system's buffer was last emptied.
     if (!bytes.isEmpty() && m_oldestMs < 0)
         m_oldestMs = m_drainedMs;
-    runWithin();
 }
 
 void SerialLink::runWithin()

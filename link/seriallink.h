@@ -105,6 +105,7 @@ private:
     void run();
     void gatherNext(qsizetype bytes);
     void endGather();
+    void keepRead(const QByteArray& bytes);
     void runWithin();
     bool hasLine() const { return m_lines.hasLine() || !m_fed.isEmpty(); }
 
