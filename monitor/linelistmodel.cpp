@@ -152,17 +152,21 @@ void LineListModel::tally(const Entry& entry, int row, int delta)
         return;
     const QString key = foldedKey(charsOf(entry));
     if (delta > 0) {
-        Folded& folded = m_folded[key];
-        if (++folded.count == 1)
-            folded.first = row;
-        if (row < count())
-            m_firstsValid = false; // rows after it move down
+        counted(m_folded[key], row);
         return;
     }
     const auto it = m_folded.find(key);
     if (it != m_folded.end() && --it->count <= 0)
         m_folded.erase(it);
     m_firstsValid = false;
+}
+
+void LineListModel::counted(Folded& folded, int row)
+{
+    if (++folded.count == 1)
+        folded.first = row;
+    if (row < count())
+        m_firstsValid = false; // rows after it move down
 }
 
 void LineListModel::rebuildIndex()
@@ -182,7 +186,7 @@ void LineListModel::findFirsts() const
     m_firstsValid = true;
 }
 
-int LineListModel::insert(Entry entry)
+int LineListModel::insert(Entry entry, Folded* folded)
 {
     int row = count();
     if (m_sorted) {
@@ -191,7 +195,10 @@ int LineListModel::insert(Entry entry)
                                    [](const Chars& a, const Entry& b) { return compareTexts(a, charsOf(b)) < 0; }) -
                   m_rows.cbegin());
     }
-    tally(entry, row, 1);
+    if (folded)
+        counted(*folded, row);
+    else
+        tally(entry, row, 1);
     beginInsertRows(QModelIndex(), row, row);
     m_rows.insert(row, std::move(entry));
     endInsertRows();
@@ -208,6 +215,19 @@ int LineListModel::append(const QString& text)
 int LineListModel::append(QLatin1StringView text)
 {
     return insert({QByteArray(text.data(), text.size()), false, now()});
+}
+
+int LineListModel::appendIfNew(const QString& text)
+{
+    Entry entry = entryOf(text);
+    entry.timeMs = now();
+    if (!m_indexed)
+        return find(charsOf(entry)) >= 0 ? -1 : insert(std::move(entry));
+    // A new text's slot is made by the look-up itself and filled by insert().
+    Folded& folded = m_folded[foldedKey(charsOf(entry))];
+    if (folded.count > 0)
+        return -1;
+    return insert(std::move(entry), &folded);
 }
 
 qint32 LineListModel::now() const

@@ -52,6 +52,9 @@ public:
     // sorted mode is on. Returns the row the text went to.
     int append(const QString& text);
     int append(QLatin1StringView text);
+    // Appends unless an equal text (letter case aside) is an entry, with one
+    // look-up for both. Returns the row it went to, or -1.
+    int appendIfNew(const QString& text);
     // Does nothing for a row out of range.
     void removeAt(int row);
     void clear();
@@ -90,10 +93,12 @@ private:
     static Chars charsOf(const QString& text) { return {reinterpret_cast<const char*>(text.utf16()), text.size(), true}; }
     static Chars charsOf(QLatin1StringView text) { return {text.data(), text.size(), false}; }
     static Entry entryOf(const QString& text);
-    int insert(Entry entry);
+    struct Folded;
+    int insert(Entry entry, Folded* folded = nullptr);
     qint32 now() const;
     int find(Chars text) const;
     void tally(const Entry& entry, int row, int delta);
+    void counted(Folded& folded, int row);
     void rebuildIndex();
     void findFirsts() const;
 

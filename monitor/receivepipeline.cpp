@@ -142,30 +142,31 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
         m_hooks.rowShown(line);
 
     // New identifiers join the ID list.
-    if (s.addids && !v.idlist->contains(id))
-        v.idlist->append(id);
+    if (s.addids)
+        v.idlist->appendIfNew(id);
 }
 
 void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
 {
-    // A known line ends the branch. Until the line joins the filter list
-    // that list does not change and the line is either unchanged or empty,
-    // so one look-up serves both questions.
-    const bool known = (s.filterit || s.checkaddtofilter) && v.filters->contains(msg);
+    // A line of an identifier "Filters these IDs:" holds does not join the
+    // filter list. A new line joins it with the look-up that tells it is new.
+    const bool strong = s.strongfilter && v.idlistfilter->contains(msg.left(kIdChars));
+    bool known = false;
+    if (s.checkaddtofilter && !strong)
+        known = v.filters->appendIfNew(msg) < 0;
+    else if (s.filterit)
+        known = v.filters->contains(msg);
+    // A known line ends the branch.
     if (s.filterit && known)
         return;
-    // The identifier always comes from the line as it now stands.
-    if (s.strongfilter && v.idlistfilter->contains(msg.left(kIdChars)))
+    if (strong)
         msg.clear();
-    if (s.checkaddtofilter && !msg.isEmpty() && !known)
-        v.filters->append(msg);
+    // The identifier always comes from the line as it now stands.
     if (s.onlystrong && !v.idlistfilter->contains(msg.left(kIdChars)))
         msg.clear();
     // New identifiers join the ID list.
     if (s.addids && !msg.isEmpty()) {
-        const QString id = msg.left(kIdChars);
-        if (!v.idlist->contains(id))
-            v.idlist->append(id);
+        v.idlist->appendIfNew(msg.left(kIdChars));
     }
     // The green dot.
     m_hooks.showReadingStatus();

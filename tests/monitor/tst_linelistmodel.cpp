@@ -569,17 +569,20 @@ void TestLineListModel::matchesReference_data()
     QTest::addColumn<int>("maxAtoms");
     QTest::addColumn<QString>("sorting"); // "toggled", "on" or "off" throughout
     QTest::addColumn<int>("probeEvery");
+    QTest::addColumn<bool>("indexed");
 
     const QStringList hex{"0x", "2", "8", "1", "a", "A", "f", "F", " "};
     const QStringList unicode{"a", "A", u("ä"), u("Ä"), u("ß"), u("ẞ"), u("µ"), u("Μ"), u("μ"), u("\u212a"), "k",
                               u("𐐀"), u("𐐨"), "\r\n", u("ÿ"), u("Ÿ"), "z",
                               // Halves of surrogate pairs: alone, or joined by chance.
                               QString(QChar(0xd801)), QString(QChar(0xdc00)), QString(QChar(0xdc28))};
-    QTest::newRow("short hex texts, many equal") << 1u << 2500 << 1500 << hex << 3 << "toggled" << 1;
-    QTest::newRow("Unicode texts") << 2u << 2500 << 1500 << unicode << 4 << "toggled" << 1;
+    QTest::newRow("short hex texts, many equal") << 1u << 2500 << 1500 << hex << 3 << "toggled" << 1 << true;
+    QTest::newRow("Unicode texts") << 2u << 2500 << 1500 << unicode << 4 << "toggled" << 1 << true;
     // Long enough to split order blocks and to compact removed entries away.
-    QTest::newRow("long sorted list grown and emptied") << 3u << 8000 << 7000 << hex << 12 << "on" << 25;
-    QTest::newRow("long unsorted list grown and emptied") << 4u << 8000 << 7000 << hex << 12 << "off" << 25;
+    QTest::newRow("long sorted list grown and emptied") << 3u << 8000 << 7000 << hex << 12 << "on" << 25 << true;
+    QTest::newRow("long unsorted list grown and emptied") << 4u << 8000 << 7000 << hex << 12 << "off" << 25 << true;
+    // The message list's kind, which finds texts without a hash.
+    QTest::newRow("list without look-up table") << 5u << 1500 << 900 << hex << 3 << "toggled" << 1 << false;
 }
 
 // Random operations on the model and on the obvious implementation side by side.
@@ -592,6 +595,7 @@ void TestLineListModel::matchesReference()
     QFETCH(int, maxAtoms);
     QFETCH(QString, sorting);
     QFETCH(int, probeEvery);
+    QFETCH(bool, indexed);
 
     QRandomGenerator rng(seed);
     const auto randomText = [&] {
@@ -601,7 +605,7 @@ void TestLineListModel::matchesReference()
             s += atoms[rng.bounded(int(atoms.size()))];
         return s;
     };
-    LineListModel model;
+    LineListModel model(indexed ? LineListModel::LookUp::Indexed : LineListModel::LookUp::None);
     ReferenceList reference;
     model.setSorted(sorting == "on");
     reference.setSorted(sorting == "on");
@@ -612,14 +616,16 @@ void TestLineListModel::matchesReference()
         const int op = int(rng.bounded(100));
         if (op < (growing ? 80 : 15)) {
             const QString text = randomText();
-            int row;
-            if (isLatin1(text) && rng.bounded(2)) {
+            if (rng.bounded(3) == 0) {
+                // Appended only when no equal text is an entry.
+                const int expected = reference.indexOf(text) >= 0 ? -1 : reference.append(text);
+                QVERIFY2(model.appendIfNew(text) == expected, qPrintable(where + ": appendIfNew " + text));
+            } else if (isLatin1(text) && rng.bounded(2)) {
                 const QByteArray bytes = text.toLatin1();
-                row = model.append(QLatin1StringView(bytes));
+                QVERIFY2(model.append(QLatin1StringView(bytes)) == reference.append(text), qPrintable(where));
             } else {
-                row = model.append(text);
+                QVERIFY2(model.append(text) == reference.append(text), qPrintable(where));
             }
-            QVERIFY2(row == reference.append(text), qPrintable(where));
         } else if (op < 97) {
             if (reference.rows.isEmpty())
                 continue;
