@@ -99,19 +99,22 @@ void SerialLink::onReadyRead()
     const QByteArray bytes = m_port.readAll();
     keepRead(bytes);
     m_drainedMs = m_clock.elapsed();
-    gatherNext(bytes.size());
-    if (m_gathering)
-        runWithin();
-    else
+    const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kQuietMs;
+    m_sinceRead.start();
+    gatherNext(bytes.size(), quiet);
+    // A busy line's lines wait for one run a tick, whether or not the port
+    // gathers now. A read that found the system's buffer full is handled at
+    // once, so that a flood is handled as fast as it is read.
+    if (quiet || bytes.size() >= kFullBytes)
         queueRun();
+    else
+        runWithin();
 }
 
-void SerialLink::gatherNext(qsizetype bytes)
+void SerialLink::gatherNext(qsizetype bytes, bool quiet)
 {
     // The rate is taken over the reads since the last gather began, so that
     // the reads after a gather, which bring what it held, count with it.
-    const bool quiet = !m_sinceRead.isValid() || m_sinceRead.elapsed() >= kQuietMs;
-    m_sinceRead.start();
     // A read that brings most of what the system keeps means the line runs
     // at least as fast as we read, or a gather ended late: gathering would
     // only stall the sender, and the rate seen through a full buffer is too
@@ -169,8 +172,8 @@ void SerialLink::runWithin()
 {
     // On a busy line each run repaints what it changed: the lines read wait
     // for one run a tick rather than one a read, none longer than a tick
-    // since it came. A gather's end brings the next read; the timer keeps
-    // the promise when no read follows.
+    // since it came. The read a gather's end brings decides again; the
+    // timer keeps the promise when no read comes in time.
     if (m_oldestMs < 0)
         return;
     const qint64 left = m_oldestMs + m_longestGatherMs - m_clock.elapsed();

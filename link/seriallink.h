@@ -103,7 +103,7 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void queueRun();
     void run();
-    void gatherNext(qsizetype bytes);
+    void gatherNext(qsizetype bytes, bool quiet);
     void endGather();
     void keepRead(const QByteArray& bytes);
     void runWithin();

@@ -166,16 +166,20 @@ void TestFaults::everyLineAtEveryPace()
 
 void TestFaults::busyLineHandledWithinATick_data()
 {
-    QTest::addColumn<int>("perBurst");  // lines sent every 5 ms
+    QTest::addColumn<int>("firstBurst"); // lines of the first burst
+    QTest::addColumn<int>("perBurst");  // lines of each later burst, sent every 5 ms
     QTest::addColumn<int>("bursts");
     QTest::addColumn<int>("longestMs");  // the longest a line may wait
 
     // Room for a late timer on a loaded machine.
     const int slack = 100;
-    QTest::newRow("one line on a quiet line") << 1 << 1 << slack;
-    QTest::newRow("1,000 lines/s for a second, then quiet") << 5 << 200 << SerialLink::kGatherMs + slack;
-    QTest::newRow("2,000 lines/s for a second, then quiet") << 10 << 200 << SerialLink::kGatherMs + slack;
-    QTest::newRow("8,000 lines/s for a second, then quiet") << 40 << 200 << SerialLink::kGatherMs + slack;
+    const int tick = SerialLink::kGatherMs;
+    QTest::newRow("one line on a quiet line") << 1 << 1 << 1 << slack;
+    QTest::newRow("1,000 lines/s for a second, then quiet") << 5 << 5 << 200 << tick + slack;
+    QTest::newRow("2,000 lines/s for a second, then quiet") << 10 << 10 << 200 << tick + slack;
+    QTest::newRow("8,000 lines/s for a second, then quiet") << 40 << 40 << 200 << tick + slack;
+    // More than the system keeps at once: the port stops gathering.
+    QTest::newRow("a full buffer, then 1,000 lines/s, then quiet") << 400 << 5 << 200 << tick + slack;
 }
 
 void TestFaults::busyLineHandledWithinATick()
@@ -183,6 +187,7 @@ void TestFaults::busyLineHandledWithinATick()
     // A busy line is read and handled in a few gulps a second, but no line,
     // the last of a burst included, waits for longer than about a tick of
     // the indicators.
+    QFETCH(int, firstBurst);
     QFETCH(int, perBurst);
     QFETCH(int, bursts);
     QFETCH(int, longestMs);
@@ -204,17 +209,18 @@ void TestFaults::busyLineHandledWithinATick()
     QObject::connect(&sender, &QTimer::timeout, [&] {
         QByteArray bytes;
         QByteArray line;
-        for (int i = 0; i < perBurst; ++i) {
+        const int lines = sentAt.isEmpty() ? firstBurst : perBurst;
+        for (int i = 0; i < lines; ++i) {
             source.next(line);
             bytes += line + "\r\n";
         }
         rig.adapter.sendRaw(bytes);
-        sentAt.append(QList<qint64>(perBurst, clock.elapsed()));
-        if (sentAt.size() == perBurst * bursts)
+        sentAt.append(QList<qint64>(lines, clock.elapsed()));
+        if (sentAt.size() == firstBurst + perBurst * (bursts - 1))
             sender.stop();
     });
     sender.start(5);
-    QTRY_COMPARE_WITH_TIMEOUT(handledAt.size(), perBurst * bursts, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handledAt.size(), firstBurst + perBurst * (bursts - 1), 20000);
     qint64 worst = 0;
     for (qsizetype i = 0; i < sentAt.size(); ++i)
         worst = std::max(worst, handledAt[i] - sentAt[i]);
