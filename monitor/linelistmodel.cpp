@@ -42,13 +42,18 @@ template <typename Chars> QString foldedKey(const Chars& t)
 {
     QString key(t.size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    const char16_t* folds = latin1Folds();
     if (!t.wide) {
-        const char16_t* folds = latin1Folds();
         for (qsizetype i = 0; i < t.size; ++i)
             out[i] = folds[uchar(t.data[i])];
         return key;
     }
     for (qsizetype i = 0; i < t.size; ++i) {
+        // Received lines are Latin-1 even when held as a QString.
+        if (const char16_t u = unitAt(t, i); u < 0x100) {
+            out[i] = folds[u];
+            continue;
+        }
         const char32_t f = foldedAt(t, i);
         if (f > 0xffff) {
             out[i - 1] = QChar::highSurrogate(f);
@@ -219,14 +224,15 @@ int LineListModel::append(QLatin1StringView text)
 
 int LineListModel::appendIfNew(const QString& text)
 {
-    Entry entry = entryOf(text);
-    entry.timeMs = now();
     if (!m_indexed)
-        return find(charsOf(entry)) >= 0 ? -1 : insert(std::move(entry));
-    // A new text's slot is made by the look-up itself and filled by insert().
-    Folded& folded = m_folded[foldedKey(charsOf(entry))];
+        return find(charsOf(text)) >= 0 ? -1 : append(text);
+    // A new text's slot is made by the look-up itself and filled by insert();
+    // a known text, the common case on a bus, costs no entry.
+    Folded& folded = m_folded[foldedKey(charsOf(text))];
     if (folded.count > 0)
         return -1;
+    Entry entry = entryOf(text);
+    entry.timeMs = now();
     return insert(std::move(entry), &folded);
 }
 

@@ -165,9 +165,8 @@ void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
     if (s.onlystrong && !v.idlistfilter->contains(msg.left(kIdChars)))
         msg.clear();
     // New identifiers join the ID list.
-    if (s.addids && !msg.isEmpty()) {
+    if (s.addids && !msg.isEmpty())
         v.idlist->appendIfNew(msg.left(kIdChars));
-    }
     // The green dot.
     m_hooks.showReadingStatus();
     // The list, unless the line repeats the last one and repeats are hidden.
