@@ -20,6 +20,7 @@
 #include "pictures.h"
 #include "portlist.h"
 #include "protocol.h"
+#include "sender.h"
 #include "seriallink.h"
 #include "usererror.h"
 
@@ -71,7 +72,8 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     gridModel = new GridModel(this);
     m_analysis = std::make_unique<FrameAnalysis>();
     Serial = new SerialLink(this);
-    Serial->setObjectName(QStringLiteral("Serial"));
+    m_sender = new Sender(*Serial, this);
+    m_sender->setGuard([this](const std::function<void()>& action) { return m_guard.run(action); });
 
     buildComposer();
     buildPages();
@@ -115,35 +117,55 @@ void TForm1::buildPipeline()
     models.filters = filtersModel;
     models.prmsgs = prmsgsModel;
     models.grid = gridModel;
+    models.gridSelection = StringGrid1->selectionModel();
+    models.analysis = m_analysis.get();
     models.annotations = annotations;
-    PipelineHooks pipelineHooks;
-    pipelineHooks.spinnerGlyph = [this] { return spinnerGlyph(); };
-    pipelineHooks.messageListCaption = [this](const QString& glyph) {
+    pipeline = new ReceivePipeline(models, this);
+    pipeline->setObjectName(QStringLiteral("pipeline"));
+    QObject::connect(pipeline, &ReceivePipeline::messageListTurned, this, [this] {
         m_listTurned.start();
-        setTabCaption(messagelisttab, u"Message List ", glyph);
-    };
-    pipelineHooks.valueMonitorCaption = [this](const QString& glyph) {
+        setTabCaption(messagelisttab, u"Message List ", spinnerGlyph());
+    });
+    QObject::connect(pipeline, &ReceivePipeline::valueMonitorTurned, this, [this] {
         m_monitorTurned.start();
-        setTabCaption(valuesmonitortab, u"Values Monitor ", glyph);
-    };
-    pipelineHooks.currentGridRow = [this] {
-        const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
-        return current.isValid() ? current.row() + 1 : -1;
-    };
-    pipelineHooks.showReadingStatus = [this] { readingstatus->show(); };
-    // Once per run of received lines rather than for each: the view would
-    // scroll and repaint for every line of a batch nobody sees.
-    pipelineHooks.scrollToNewest = [this] { m_followNewest = true; };
-    pipelineHooks.reportError = [this](const QString& text) { m_guard.report(text); };
-    pipelineHooks.rowShown = [this](const QString& line) {
+        setTabCaption(valuesmonitortab, u"Values Monitor ", spinnerGlyph());
+    });
+    QObject::connect(pipeline, &ReceivePipeline::readingStatus, readingstatus, &QWidget::show);
+    QObject::connect(pipeline, &ReceivePipeline::followNewest, this, [this] {
+        m_followNewest = true;
+        followNewest();
+    });
+    QObject::connect(pipeline, &ReceivePipeline::failed, this, [this](const QString& text) { m_guard.report(text); });
+    QObject::connect(pipeline, &ReceivePipeline::bytesChanged, this, [this] {
         // A changed byte starts its fade; the tick draws it.
-        if (m_analysis->add(line, monitorNow()) && m_highlights->isEnabled()) {
-            m_fadeUntilMs = monitorNow() + ByteHighlights::kFadeMs;
-            if (!monitorTimer->isActive())
-                monitorTimer->start();
-        }
+        if (!m_highlights->isEnabled())
+            return;
+        m_fadeUntilMs = monitorNow() + ByteHighlights::kFadeMs;
+        if (!monitorTimer->isActive())
+            monitorTimer->start();
+    });
+    // Each switch writes its own setting when toggled.
+    PipelineSettings& settings = pipeline->settings();
+    const auto bind = [this](auto* control, bool& setting) {
+        setting = control->isChecked();
+        QObject::connect(control, &std::remove_pointer_t<decltype(control)>::toggled, this,
+                         [&setting](bool on) { setting = on; });
     };
-    pipeline = std::make_unique<ReceivePipeline>(models, pipelineHooks);
+    bind(valuemonitoron, settings.valuemonitoron);
+    bind(onlyexists, settings.onlyexists);
+    bind(onlystrong, settings.onlystrong);
+    bind(strongfilter, settings.strongfilter);
+    bind(addids, settings.addids);
+    bind(listen, settings.listen);
+    bind(filterit, settings.filterit);
+    bind(checkaddtofilter, settings.checkaddtofilter);
+    bind(dontrepeat, settings.dontrepeat);
+    bind(scrollcheck, settings.scrollcheck);
+}
+
+qint64 TForm1::monitorNow()
+{
+    return linetime::steadyMicros() / 1000;
 }
 
 void TForm1::followNewest()
@@ -199,6 +221,7 @@ void TForm1::buildConnection()
 {
     ConnectionParts parts;
     parts.Serial = Serial;
+    parts.sender = m_sender;
     parts.testconnection = testconnection;
     parts.Timer = Timer;
     parts.settingsFile = dataPath(QStringLiteral("settings/comport.set"));
@@ -206,9 +229,14 @@ void TForm1::buildConnection()
     m_connection->setPortName(COMPORTS->currentText());
     m_connection->setSpeedToken(COMPORTS1->currentText());
     QObject::connect(m_connection, &Connection::statusText, Statusbar, &QLabel::setText);
-    QObject::connect(m_connection, &Connection::connected, this, [this] {
+    QObject::connect(m_connection, &Connection::connected, this, [this](const linetime::Stamp& at) {
         prmsgsModel->clear();
-        prmsgsModel->startClock();
+        prmsgsModel->setTimeOrigin(at.steadyUs);
+        // A new connection starts with the marks at rest, whatever the
+        // handshake brought.
+        m_lineClock.invalidate();
+        m_listTurned.invalidate();
+        m_monitorTurned.invalidate();
         showConnected(true);
     });
     QObject::connect(m_connection, &Connection::disconnected, this, [this] { showConnected(false); });
@@ -252,7 +280,6 @@ void TForm1::wireEvents()
     QObject::connect(connect, &QPushButton::clicked, this,
                      g.wrap([this, link] { link->connectClick(intervaltext->text()); }));
     QObject::connect(dsc, &QPushButton::clicked, this, g.wrap([link] { link->dscClick(); }));
-    QObject::connect(testconnection, &QTimer::timeout, this, g.wrap([link] { link->testconnectionTimer(); }));
     for (DropDownComboBox* combo : {COMPORTS, COMPORTS1})
         QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([this] { COMPORTSDropDown(); }));
     QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([this, link] {
@@ -263,11 +290,13 @@ void TForm1::wireEvents()
         link->setSpeedToken(COMPORTS1->currentText());
         link->COMPORTSChange();
     }));
-    QObject::connect(Serial, &SerialLink::portLost, this,
-                     [this, link](const QString& reason) { m_guard.run([&] { link->onPortLost(reason); }); });
 
-    QObject::connect(Serial, &SerialLink::rxData, this, g.wrap([this] { SerialRxData(); }));
-    QObject::connect(Serial, &SerialLink::linesHandled, this, [this] { followNewest(); });
+    QObject::connect(link, &Connection::lineReceived, this,
+                     [this](const ReceivedLine& line) { m_guard.run([&] { SerialRxData(line); }); });
+    QObject::connect(Serial, &SerialLink::batchEnded, this, [this] {
+        pipeline->endBatch();
+        Statusbar->setText(counterText());
+    });
     QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
@@ -443,44 +472,11 @@ void TForm1::showStatusNotice(const QString& text)
     Statusbar->setText(counterText());
 }
 
-void TForm1::SerialRxData()
+void TForm1::SerialRxData(const ReceivedLine& line)
 {
-    // 1-4: read one line, then the handshake lines. Lines of an opened
-    // capture come this way too, but are no bus traffic to record.
-    const QByteArray line = Serial->dataAvailable() ? Serial->readLine() : QByteArray();
-    if (!line.isEmpty() && m_recorder->isRecording() && !Serial->lastLineFed())
-        m_recorder->received(line, CaptureRecorder::nowMicros());
-    MSG = QString::fromLatin1(line);
-    const bool read = !MSG.isEmpty();
-    MSG = m_connection->dispatch(MSG);
-    // The echo: a new connection starts with the marks at rest, whatever the
-    // handshake brought.
-    if (read && MSG.isEmpty()) {
-        m_lineClock.invalidate();
-        m_listTurned.invalidate();
-        m_monitorTurned.invalidate();
-    }
-    // 5: activity mark.
-    if (!MSG.isEmpty()) {
-        m_lineClock.start();
-        Label5->setText(spinnerGlyph());
-    }
-    // 6-7: the value monitor and the message list.
-    PipelineSettings settings;
-    settings.valuemonitoron = valuemonitoron->isChecked();
-    settings.onlyexists = onlyexists->isChecked();
-    settings.onlystrong = onlystrong->isChecked();
-    settings.strongfilter = strongfilter->isChecked();
-    settings.addids = addids->isChecked();
-    settings.listen = listen->isChecked();
-    settings.filterit = filterit->isChecked();
-    settings.checkaddtofilter = checkaddtofilter->isChecked();
-    settings.dontrepeat = dontrepeat->isChecked();
-    settings.scrollcheck = scrollcheck->isChecked();
-    pipeline->handleLine(MSG, settings);
-    // 8-9
-    MSG.clear();
-    Statusbar->setText(counterText());
+    m_lineClock.start();
+    Label5->setText(spinnerGlyph());
+    pipeline->handleLine(QString::fromLatin1(line.text), line.at.steadyUs);
 }
 
 int TForm1::tabIndex(QWidget* page) const
@@ -520,6 +516,7 @@ void TForm1::Timer2Timer()
     if (m_circlesIndex + 1 == kCircles.size())
         m_circlesIndex = -1;
     m_circlesIndex += 1;
+    pipeline->setGlyph(spinnerGlyph());
     // While lines keep coming the tick turns the marks itself rather than put
     // the resting mark back between two lines of a slow bus; the lines that
     // follow then find the glyph already shown.

@@ -55,7 +55,9 @@ class QTabWidget;
 class QTableView;
 class ListBox;
 class QTimer;
+class Sender;
 class SerialLink;
+struct ReceivedLine;
 
 // The one window of the program. It builds every control, owns the models,
 // the serial link and the timers, and wires each event to its handler.
@@ -92,7 +94,9 @@ public:
 
 public slots:
     void COMPORTSDropDown();
-    void SerialRxData();
+    // One line the handshake passed on: the activity mark, the value
+    // monitor and the message list.
+    void SerialRxData(const ReceivedLine& line);
     void Timer2Timer();
     void TimerTimer();
     void Button3Click();
@@ -152,7 +156,8 @@ private:
     void saveMonitorViews();
     void showMonitorViews();
     void monitorTick();
-    qint64 monitorNow() const { return m_monitorClock.elapsed(); }
+    // Milliseconds on the clock received lines are stamped with.
+    static qint64 monitorNow();
     void buildConnection();
     void showConnected(bool connected);
     void wireEvents();
@@ -222,7 +227,6 @@ private:
     Anchors* m_anchors = nullptr;
 
     // Working storage that the user never sees.
-    QString MSG;
     QString idname;
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
@@ -325,7 +329,6 @@ private:
     std::unique_ptr<FrameAnalysis> m_analysis;
     ByteHighlights* m_highlights = nullptr;
     FiguresModel* m_figures = nullptr;
-    QElapsedTimer m_monitorClock;
     qint64 m_fadeUntilMs = -1;
     int m_monitorTicks = 0;
 
@@ -440,9 +443,10 @@ private:
     LineListModel* prmsgsModel = nullptr;
     GridModel* gridModel = nullptr;
     SerialLink* Serial = nullptr;
+    Sender* m_sender = nullptr;
     Connection* m_connection = nullptr;
     AnnotationStore* annotations = nullptr;
-    std::unique_ptr<ReceivePipeline> pipeline;
+    ReceivePipeline* pipeline = nullptr;
 
     // The automation tools, each wired to the controls it works on.
     void buildTools();

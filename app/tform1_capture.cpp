@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "dialogs.h"
 #include "linelistmodel.h"
+#include "sender.h"
 #include "seriallink.h"
 #include "tform1.h"
 #include "usererror.h"
@@ -35,10 +36,15 @@ void TForm1::buildCaptures()
     const ErrorGuard& g = m_guard;
     m_recorder = new CaptureRecorder(this);
     CaptureRecorder* recorder = m_recorder;
-    // Every frame the program sends passes the serial link's write.
-    QObject::connect(Serial, &SerialLink::written, recorder, [recorder](const QByteArray& bytes) {
+    // Every line read from the adapter, with the time it was read, and every
+    // frame the program sends; an opened capture's lines are no bus traffic.
+    QObject::connect(Serial, &SerialLink::lineReceived, recorder, [recorder](const ReceivedLine& line) {
+        if (recorder->isRecording() && !line.fed)
+            recorder->received(line.text, line.at.wallUs);
+    });
+    QObject::connect(m_sender, &Sender::sent, recorder, [recorder](const QByteArray& bytes, const linetime::Stamp& at) {
         if (recorder->isRecording())
-            recorder->sent(bytes, CaptureRecorder::nowMicros());
+            recorder->sent(bytes, at.wallUs);
     });
     QObject::connect(recorder, &CaptureRecorder::progress, this, [this] { showCaptureState(); });
     QObject::connect(recorder, &CaptureRecorder::failed, this, [this](const QString& text) {
@@ -56,7 +62,7 @@ void TForm1::buildCaptures()
 
     // An opened capture's lines are handled as the adapter's are: by the
     // serial link's runs, one receive handler per line.
-    m_feeder = new CaptureFeeder([this](const QByteArray& line) { Serial->feedLine(line); },
+    m_feeder = new CaptureFeeder([this](const QByteArray& line) { Serial->feedLine(line, linetime::Stamp::now()); },
                                  [this] { return Serial->fedWaiting() > 0; }, this);
     QObject::connect(Serial, &SerialLink::fedLinesTaken, m_feeder, &CaptureFeeder::resume);
     QObject::connect(openCapture, &QPushButton::clicked, this, g.wrap([this] { openCaptureClick(); }));
@@ -94,7 +100,6 @@ void TForm1::buildCaptures()
 void TForm1::showCaptureState()
 {
     const bool recording = m_recorder->isRecording();
-    Serial->setLongestGatherMs(recording ? SerialLink::kPreciseGatherMs : SerialLink::kGatherMs);
     {
         const QSignalBlocker blocker(recordCapture);
         recordCapture->setChecked(recording);

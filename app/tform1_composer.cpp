@@ -2,7 +2,7 @@
 // hex-to-decimal converter.
 #include "composer.h"
 #include "conversions.h"
-#include "seriallink.h"
+#include "sender.h"
 #include "tform1.h"
 
 #include <QCheckBox>
@@ -78,7 +78,7 @@ ComposerTexts TForm1::composerTexts() const
 
 void TForm1::Button3Click()
 {
-    Serial->write(sendCommandText(composerTexts()).toLatin1());
+    m_sender->write(sendCommandText(composerTexts()).toLatin1());
 }
 
 void TForm1::Edit2Change()

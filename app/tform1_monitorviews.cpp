@@ -29,7 +29,6 @@ constexpr int kPlotEvery = 2;
 
 void TForm1::buildMonitorViews()
 {
-    m_monitorClock.start();
     m_highlights = new ByteHighlights(gridModel, m_analysis.get(), this);
     StringGrid1->setItemDelegate(m_highlights);
     // Clear All empties the grid: its rows appear anew, with nothing seen.

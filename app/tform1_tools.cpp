@@ -7,7 +7,7 @@
 #include "oppositemessage.h"
 #include "runlistplayer.h"
 #include "runlisttext.h"
-#include "seriallink.h"
+#include "sender.h"
 #include "tform1.h"
 
 #include <QCheckBox>
@@ -28,21 +28,16 @@ void TForm1::buildTools()
     ToolPort& port = *this;
 
     m_login = new NodeLogin(
-        port, [this] { return hexlogin->text(); },
+        port, *m_sender, [this] { return hexlogin->text(); },
         [this](const std::function<void()>& action) { return m_guard.run(action); }, this);
     NodeLogin* login = m_login;
     // Other senders wait while the login sequence has the line.
-    auto afterLogin = [login](std::function<void()> action) {
-        return [login, action] {
-            if (!login->heldByLogin(action))
-                action();
-        };
+    Sender* sender = m_sender;
+    auto afterLogin = [sender](std::function<void()> action) {
+        return [sender, action] { sender->whenFree(action); };
     };
-    auto tickAfterLogin = [login](QTimer* timer, std::function<void()> tick) {
-        return [login, timer, tick] {
-            if (!login->tickHeldByLogin(timer, tick))
-                tick();
-        };
+    auto tickAfterLogin = [sender](QTimer* timer, std::function<void()> tick) {
+        return [sender, timer, tick] { sender->tickWhenFree(timer, tick); };
     };
     QObject::connect(Button3, &QPushButton::clicked, this, g.wrap(afterLogin([this] { Button3Click(); })));
     QObject::connect(LoginToCpu, &QPushButton::clicked, this, g.wrap([login] { login->LoginToCpuClick(); }));
@@ -131,5 +126,5 @@ void TForm1::send()
 
 void TForm1::write(const QByteArray& bytes)
 {
-    Serial->write(bytes);
+    m_sender->write(bytes);
 }

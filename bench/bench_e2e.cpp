@@ -330,21 +330,14 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks, boo
         models.prmsgs = &prmsgs;
         models.grid = &grid;
         models.annotations = &annotations;
-        PipelineHooks hooks;
-        hooks.spinnerGlyph = [] { return QString(); };
-        hooks.messageListCaption = [](const QString&) {};
-        hooks.valueMonitorCaption = [](const QString&) {};
-        hooks.currentGridRow = [] { return -1; };
-        hooks.showReadingStatus = [] {};
-        hooks.scrollToNewest = [] {};
-        hooks.reportError = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
-        ReceivePipeline reference(models, hooks);
-        PipelineSettings settings;
-        settings.listen = true;
-        settings.valuemonitoron = true;
+        ReceivePipeline reference(models);
+        QObject::connect(&reference, &ReceivePipeline::failed,
+                         [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+        reference.settings().listen = true;
+        reference.settings().valuemonitoron = true;
         QByteArray line;
         for (qint64 i = 0; i < count && replay->next(line); ++i)
-            reference.handleLine(QString::fromLatin1(line), settings);
+            reference.handleLine(QString::fromLatin1(line), 0);
         // The repeat marker is the spinner glyph of the moment: not compared.
         auto withoutMarks = [](QList<QStringList> rows) {
             for (QStringList& row : rows)

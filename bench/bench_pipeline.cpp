@@ -87,16 +87,14 @@ struct Window
     std::unique_ptr<TForm1> form;
 };
 
-// Runs lines [from, to) through the handler, one run per line, with the
-// event loop given a turn every 1000 lines as between bursts of the port.
+// Runs lines [from, to) through the handler, with the event loop given a
+// turn every 1000 lines, as between batches of the port.
 double run(TForm1& form, const std::function<QByteArray(qint64)>& line, qint64 from, qint64 to)
 {
-    SerialLink* serial = control<SerialLink>(form, "Serial");
     QElapsedTimer clock;
     clock.start();
     for (qint64 i = from; i < to; ++i) {
-        serial->appendReceived(line(i) + "\r\n");
-        form.SerialRxData();
+        form.SerialRxData(ReceivedLine{line(i), linetime::Stamp::now()});
         if (i % 1000 == 999)
             QApplication::processEvents();
     }

@@ -2,17 +2,23 @@
 
 #include "atomicfile.h"
 #include "protocol.h"
+#include "sender.h"
 #include "seriallink.h"
 
 #include <QTimer>
 
 #include "usererror.h"
 
-Connection::Connection(const ConnectionParts& parts, QObject* parent) : QObject(parent), c(parts) {}
+Connection::Connection(const ConnectionParts& parts, QObject* parent) : QObject(parent), c(parts)
+{
+    connect(c.Serial, &SerialLink::lineReceived, this, &Connection::dispatch);
+    connect(c.Serial, &SerialLink::portLost, this, &Connection::onPortLost);
+    connect(c.testconnection, &QTimer::timeout, this, &Connection::testconnectionTimer);
+}
 
 void Connection::COMPORTSChange()
 {
-    c.Serial->write(m_speedToken.toLatin1());
+    c.sender->write(m_speedToken.toLatin1());
 }
 
 void Connection::connectClick(const QString& intervalText)
@@ -53,18 +59,18 @@ void Connection::onPortLost(const QString& reason)
     Q_UNUSED(reason);
 }
 
-QString Connection::dispatch(const QString& line)
+void Connection::dispatch(const ReceivedLine& line)
 {
-    QString msg = line;
-    if (msg == QLatin1String(protocol::kGreeting))
+    const QLatin1StringView text(line.text);
+    if (text == QLatin1StringView(protocol::kGreeting))
         answerGreeting();
-    if (msg == QLatin1String(protocol::kCanError))
+    if (text == QLatin1StringView(protocol::kCanError))
         reportCanError();
-    if (msg == m_speedToken) {
-        connectionEstablished();
-        msg.clear();
+    if (!m_speedToken.isEmpty() && text == m_speedToken) {
+        connectionEstablished(line.at);
+        return;
     }
-    return msg;
+    emit lineReceived(line);
 }
 
 void Connection::answerGreeting()
@@ -73,7 +79,7 @@ void Connection::answerGreeting()
     // lines wait in the buffer meanwhile, as they would for a modal box.
     c.Serial->holdLines();
     QTimer::singleShot(kGreetingPauseMs, Qt::PreciseTimer, this, [this] {
-        c.Serial->write(m_speedToken.toLatin1());
+        c.sender->write(m_speedToken.toLatin1());
         c.Serial->releaseLines();
     });
 }
@@ -98,7 +104,7 @@ void Connection::canErrorBoxClosed()
     m_waitedThrough = c.Serial->linesRead() + c.Serial->releaseLines();
 }
 
-void Connection::connectionEstablished()
+void Connection::connectionEstablished(const linetime::Stamp& at)
 {
     c.testconnection->stop();
     emit statusText(QStringLiteral("Connected"));
@@ -110,7 +116,7 @@ void Connection::connectionEstablished()
         // A settings folder we cannot write must not spoil the connection.
         settingsError = QStringLiteral("The port name could not be saved: ") + userErrorText(e);
     }
-    emit connected();
+    emit connected(at);
     if (m_successBoxShown)
         emit successMessage(QStringLiteral("Successful connection with ZELTOR Tool, please check in Message List, "
                                            "if you not recieve anything change the speed!"));

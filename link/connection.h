@@ -3,14 +3,17 @@
 #include <QObject>
 #include <QString>
 
+#include "seriallink.h"
+
 class QTimer;
-class SerialLink;
+class Sender;
 
 // What the handshake works on: the serial link, its five-second supervision
 // and the window's refresh timer, which Connect starts and Disconnect stops.
 struct ConnectionParts
 {
     SerialLink* Serial = nullptr;
+    Sender* sender = nullptr;
     QTimer* testconnection = nullptr;
     QTimer* Timer = nullptr;
     QString settingsFile;  // full path; written with the port name on the echo
@@ -18,7 +21,8 @@ struct ConnectionParts
 
 // Connect / Disconnect, the greeting, echo and CAN error lines, and the
 // supervision of the handshake. It knows the port name and the speed token
-// as the window last told it, and reports what happened by signals.
+// as the window last told it, and reports what happened by signals. It
+// hears every line the link hands on and passes on all but the echo.
 class Connection : public QObject
 {
     Q_OBJECT
@@ -29,9 +33,6 @@ public:
     void setPortName(const QString& name) { m_portName = name; }
     void setSpeedToken(const QString& token) { m_speedToken = token; }
 
-    // The handshake dispatch for one received line. Returns the line as the
-    // rest of the receive run must see it (emptied after the echo).
-    QString dispatch(const QString& line);
 
     // Off: an established connection shows no success box (started from the
     // command line with --quiet).
@@ -40,6 +41,8 @@ public:
     int canErrorCount() const { return m_canErrors; }
 
 public slots:
+    // The handshake dispatch for one received line.
+    void dispatch(const ReceivedLine& line);
     void connectClick(const QString& intervalText);
     void dscClick();
     void testconnectionTimer();
@@ -51,8 +54,11 @@ public slots:
 
 signals:
     void statusText(const QString& text);
-    // The echo came: the message list starts empty and Disconnect is offered.
-    void connected();
+    // Every line the handshake does not take, in order.
+    void lineReceived(const ReceivedLine& line);
+    // The echo came (at: when it was read): the message list starts empty
+    // and Disconnect is offered.
+    void connected(const linetime::Stamp& at);
     // Disconnect, or the port went away: Connect is offered again.
     void disconnected();
     // A plain box; the receive run waits until it is closed.
@@ -66,7 +72,7 @@ private:
     static constexpr int kGreetingPauseMs = 100;
     void answerGreeting();
     void reportCanError();
-    void connectionEstablished();
+    void connectionEstablished(const linetime::Stamp& at);
 
     ConnectionParts c;
     QString m_portName;

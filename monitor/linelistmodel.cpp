@@ -210,16 +210,16 @@ int LineListModel::insert(Entry entry, Folded* folded)
     return row;
 }
 
-int LineListModel::append(const QString& text)
+int LineListModel::append(const QString& text, qint64 atUs)
 {
     Entry entry = entryOf(text);
-    entry.timeMs = now();
+    entry.timeMs = timeMs(atUs);
     return insert(std::move(entry));
 }
 
-int LineListModel::append(QLatin1StringView text)
+int LineListModel::append(QLatin1StringView text, qint64 atUs)
 {
-    return insert({QByteArray(text.data(), text.size()), false, now()});
+    return insert({QByteArray(text.data(), text.size()), false, timeMs(atUs)});
 }
 
 int LineListModel::appendIfNew(const QString& text)
@@ -231,14 +231,14 @@ int LineListModel::appendIfNew(const QString& text)
     Folded& folded = m_folded[foldedKey(charsOf(text))];
     if (folded.count > 0)
         return -1;
-    Entry entry = entryOf(text);
-    entry.timeMs = now();
-    return insert(std::move(entry), &folded);
+    return insert(entryOf(text), &folded);
 }
 
-qint32 LineListModel::now() const
+qint32 LineListModel::timeMs(qint64 atUs) const
 {
-    return m_clock.isValid() ? qint32(std::min<qint64>(m_clock.elapsed(), std::numeric_limits<qint32>::max())) : -1;
+    if (m_originUs < 0 || atUs < 0)
+        return -1;
+    return qint32(std::clamp<qint64>((atUs - m_originUs) / 1000, 0, std::numeric_limits<qint32>::max()));
 }
 
 void LineListModel::removeAt(int row)

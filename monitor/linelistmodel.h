@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QLatin1StringView>
 #include <QList>
@@ -21,8 +20,8 @@
 //
 // Qt::DisplayRole gives what a row shows of a text (shownPrefix(), bounded
 // however long the text is); Qt::EditRole and text() give it whole;
-// TimeRole the milliseconds from startClock() to the row's append (none for
-// rows appended before it, or set with setLines()).
+// TimeRole the milliseconds from the time origin to the time a row was
+// appended with (none for rows without one, or set with setLines()).
 //
 // Texts compare as QString::compare(a, b, Qt::CaseInsensitive) does. The
 // QLatin1StringView overloads take received bytes as they are (one byte per
@@ -49,9 +48,11 @@ public:
     QStringList lines() const;
 
     // Appends at the end, or at the sorted place (after equal texts) while
-    // sorted mode is on. Returns the row the text went to.
-    int append(const QString& text);
-    int append(QLatin1StringView text);
+    // sorted mode is on. Returns the row the text went to. atUs: when the
+    // text came, in microseconds of the clock the time origin is on; -1 for
+    // none.
+    int append(const QString& text, qint64 atUs = -1);
+    int append(QLatin1StringView text, qint64 atUs = -1);
     // Appends unless an equal text (letter case aside) is an entry, with one
     // look-up for both. Returns the row it went to, or -1.
     int appendIfNew(const QString& text);
@@ -67,8 +68,8 @@ public:
     int indexOf(const QString& text) const;
     int indexOf(QLatin1StringView text) const;
 
-    // Rows appended from now on carry their time since this call.
-    void startClock() { m_clock.start(); }
+    // Rows appended from now on carry their time since this one.
+    void setTimeOrigin(qint64 atUs) { m_originUs = atUs; }
 
     bool isSorted() const { return m_sorted; }
     // On: sorts the present rows (stable) and keeps later ones in place.
@@ -95,7 +96,7 @@ private:
     static Entry entryOf(const QString& text);
     struct Folded;
     int insert(Entry entry, Folded* folded = nullptr);
-    qint32 now() const;
+    qint32 timeMs(qint64 atUs) const;
     int find(Chars text) const;
     void tally(const Entry& entry, int row, int delta);
     void counted(Folded& folded, int row);
@@ -114,6 +115,6 @@ private:
     // are worked out again at the next look-up.
     mutable bool m_firstsValid = true;
     bool m_indexed;
-    QElapsedTimer m_clock;
+    qint64 m_originUs = -1;
     bool m_sorted = false;
 };

@@ -1,18 +1,19 @@
 #include "receivepipeline.h"
 
 #include "annotationstore.h"
+#include "frameanalysis.h"
 #include "frameline.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 
+#include <QItemSelectionModel>
+
 #include <exception>
+#include <utility>
 
 using frameline::kIdChars;
 
-ReceivePipeline::ReceivePipeline(const PipelineModels& models, PipelineHooks hooks)
-    : v(models), m_hooks(std::move(hooks))
-{
-}
+ReceivePipeline::ReceivePipeline(const PipelineModels& models, QObject* parent) : QObject(parent), v(models) {}
 
 QStringView ReceivePipeline::trimBlanks(QStringView text)
 {
@@ -32,14 +33,37 @@ QString ReceivePipeline::trimBlanks(const QString& text)
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
-void ReceivePipeline::handleLine(const QString& line, const PipelineSettings& settings)
+void ReceivePipeline::handleLine(const QString& line, qint64 atUs)
 {
     if (!line.startsWith(QLatin1String("0x")))
         return;
-    if (settings.valuemonitoron)
-        valueMonitor(line, settings);
-    if (settings.listen)
-        messageList(line, settings);
+    if (m_settings.valuemonitoron)
+        valueMonitor(line, atUs);
+    if (m_settings.listen)
+        messageList(line, atUs);
+}
+
+void ReceivePipeline::endBatch()
+{
+    // Once per batch: the views need not hear of each line of a batch that
+    // nobody sees.
+    const unsigned activity = std::exchange(m_activity, 0u);
+    if (activity & MonitorTurned)
+        emit valueMonitorTurned();
+    if (activity & Changed)
+        emit bytesChanged();
+    if (activity & Reading)
+        emit readingStatus();
+    if (activity & ListTurned)
+        emit messageListTurned();
+    if (activity & Follow)
+        emit followNewest();
+}
+
+int ReceivePipeline::currentGridRow() const
+{
+    const QModelIndex current = v.gridSelection ? v.gridSelection->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() + 1 : -1;
 }
 
 QString ReceivePipeline::annotation(int kind, const QString& key)
@@ -52,14 +76,15 @@ QString ReceivePipeline::annotation(int kind, const QString& key)
         const QString text = QString::fromUtf8(e.what());
         if (!m_reportedFailures.contains(text)) {
             m_reportedFailures.insert(text);
-            m_hooks.reportError(text);
+            emit failed(text);
         }
     }
     return QString();
 }
 
-void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& s)
+void ReceivePipeline::valueMonitor(const QString& line, qint64 atUs)
 {
+    const PipelineSettings& s = m_settings;
     const QString id = line.left(kIdChars);
     GridModel& grid = *v.grid;
 
@@ -106,14 +131,13 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
             }
         };
         // Change marker, caption, identifier.
-        const QString glyph = m_hooks.spinnerGlyph();
         const bool differs = !rowReads(target);
-        put(GridModel::kMarkerColumn, differs ? QStringView(glyph) : QStringView(u" "));
-        m_hooks.valueMonitorCaption(glyph);
+        put(GridModel::kMarkerColumn, differs ? QStringView(m_glyph) : QStringView(u" "));
+        m_activity |= MonitorTurned;
         put(GridModel::kIdColumn, id);
 
         // The text of the row the user is on, before the new bytes.
-        const int current = m_hooks.currentGridRow();
+        const int current = currentGridRow();
         note2Changes = !rowReads(current);
 
         // Data cells, as far as the line reaches.
@@ -138,16 +162,17 @@ void ReceivePipeline::valueMonitor(const QString& line, const PipelineSettings& 
             grid.setCell(target, GridModel::kNote2Column, note2);
     }
 
-    if (m_hooks.rowShown)
-        m_hooks.rowShown(line);
+    if (v.analysis && v.analysis->add(line, atUs / 1000))
+        m_activity |= Changed;
 
     // New identifiers join the ID list.
     if (s.addids)
         v.idlist->appendIfNew(id);
 }
 
-void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
+void ReceivePipeline::messageList(QString msg, qint64 atUs)
 {
+    const PipelineSettings& s = m_settings;
     // A line of an identifier "Filters these IDs:" holds does not join the
     // filter list. A new line joins it with the look-up that tells it is new.
     const bool strong = s.strongfilter && v.idlistfilter->contains(msg.left(kIdChars));
@@ -168,16 +193,16 @@ void ReceivePipeline::messageList(QString msg, const PipelineSettings& s)
     if (s.addids && !msg.isEmpty())
         v.idlist->appendIfNew(msg.left(kIdChars));
     // The green dot.
-    m_hooks.showReadingStatus();
+    m_activity |= Reading;
     // The list, unless the line repeats the last one and repeats are hidden.
     if (!msg.isEmpty()) {
         if (!s.dontrepeat || msg != m_lastmsg) {
-            v.prmsgs->append(msg);
-            m_hooks.messageListCaption(m_hooks.spinnerGlyph());
+            v.prmsgs->append(msg, atUs);
+            m_activity |= ListTurned;
         }
         m_lastmsg = msg;
     }
     // Follow the newest line.
     if (s.scrollcheck)
-        m_hooks.scrollToNewest();
+        m_activity |= Follow;
 }

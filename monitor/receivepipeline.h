@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 class AnnotationStore;
+class FrameAnalysis;
 class GridModel;
 class LineListModel;
+class QItemSelectionModel;
 
-// The window's switches, as they stand when a line arrives.
+// The window's switches; each control writes its own when toggled.
 struct PipelineSettings
 {
     bool valuemonitoron = false;   // "Listen" of the value monitor
@@ -32,32 +33,31 @@ struct PipelineModels
     LineListModel* filters = nullptr;
     LineListModel* prmsgs = nullptr;
     GridModel* grid = nullptr;
+    // The grid view's current cell, and what the value monitor shows beside
+    // the grid.
+    QItemSelectionModel* gridSelection = nullptr;
+    FrameAnalysis* analysis = nullptr;
     AnnotationStore* annotations = nullptr;
 };
 
-// What the branches do to the window beyond the models.
-struct PipelineHooks
-{
-    std::function<QString()> spinnerGlyph;
-    std::function<void(const QString&)> messageListCaption;   // "Message List " + glyph
-    std::function<void(const QString&)> valueMonitorCaption;  // "Values Monitor " + glyph
-    std::function<int()> currentGridRow;                      // grid row of the current cell, -1 for none
-    std::function<void()> showReadingStatus;
-    std::function<void()> scrollToNewest;                     // the newest message current, selected, in view
-    std::function<void(const QString&)> reportError;
-    // A line the grid's row now shows; optional.
-    std::function<void(const QString&)> rowShown;
-};
-
 // The two branches that a received frame line runs through: the value
-// monitor update and the message-list update.
-class ReceivePipeline
+// monitor update and the message-list update. What they did beyond the
+// models is told once per batch of lines, by signals.
+class ReceivePipeline : public QObject
 {
+    Q_OBJECT
 public:
-    ReceivePipeline(const PipelineModels& models, PipelineHooks hooks);
+    explicit ReceivePipeline(const PipelineModels& models, QObject* parent = nullptr);
+
+    PipelineSettings& settings() { return m_settings; }
+    // The activity glyph a changed grid row is marked with.
+    void setGlyph(const QString& glyph) { m_glyph = glyph; }
 
     // Runs both branches for a line beginning "0x"; other lines are ignored.
-    void handleLine(const QString& line, const PipelineSettings& settings);
+    // atUs: when it came, on the steady clock.
+    void handleLine(const QString& line, qint64 atUs);
+    // Tells what the lines since the last call did.
+    void endBatch();
 
     const QString& lastmsg() const { return m_lastmsg; }
 
@@ -66,13 +66,31 @@ public:
     static QString trimBlanks(const QString& text);
     static QStringView trimBlanks(QStringView text);
 
+signals:
+    // A line joined the message list.
+    void messageListTurned();
+    // A line reached its grid row.
+    void valueMonitorTurned();
+    // A line passed the message list's filters (the green dot).
+    void readingStatus();
+    // The newest message is to be current, selected and in view.
+    void followNewest();
+    // A line changed a data byte of an identifier seen before.
+    void bytesChanged();
+    // A notes file that exists could not be read; told once per file.
+    void failed(const QString& text);
+
 private:
-    void valueMonitor(const QString& line, const PipelineSettings& s);
-    void messageList(QString msg, const PipelineSettings& s);
+    enum Activity : unsigned { ListTurned = 1, MonitorTurned = 2, Reading = 4, Follow = 8, Changed = 16 };
+    void valueMonitor(const QString& line, qint64 atUs);
+    void messageList(QString msg, qint64 atUs);
     QString annotation(int kind, const QString& key);
+    int currentGridRow() const;
 
     PipelineModels v;
-    PipelineHooks m_hooks;
+    PipelineSettings m_settings;
+    QString m_glyph;
+    unsigned m_activity = 0;
     QString m_lastmsg;
     QSet<QString> m_reportedFailures;
 };

@@ -1,5 +1,6 @@
 #include "nodelogin.h"
 
+#include "sender.h"
 #include "toolport.h"
 
 #include <QTimer>
@@ -21,15 +22,21 @@ constexpr int kLoginPauseMs = 200;
 
 } // namespace
 
-NodeLogin::NodeLogin(ToolPort& port, std::function<QString()> hexlogin, Guard guard, QObject* parent)
-    : QObject(parent), m_port(port), m_hexlogin(std::move(hexlogin)), m_guard(std::move(guard))
+NodeLogin::NodeLogin(ToolPort& port, Sender& sender, std::function<QString()> hexlogin, Guard guard,
+                     QObject* parent)
+    : QObject(parent), m_port(port), m_sender(sender), m_hexlogin(std::move(hexlogin)), m_guard(std::move(guard))
 {
 }
 
 void NodeLogin::LoginToCpuClick()
 {
-    if (heldByLogin([this] { LoginToCpuClick(); }))
+    // Any other frame would land between the three login frames: Send,
+    // "Oposite" and a second Login wait for the end of the sequence.
+    if (m_sender.isHeld()) {
+        m_sender.whenFree([this] { LoginToCpuClick(); });
         return;
+    }
+    m_sender.hold();
     // The node byte as it reads at the click: all three frames address the
     // same node even if the edit changes meanwhile.
     const QString node = m_hexlogin();
@@ -65,38 +72,7 @@ void NodeLogin::endLogin()
     m_next = 0;
     // What waited goes out now, in the order it came; a held Login starts
     // the next sequence, and whatever is still queued waits for that one.
-    while (m_lines.isEmpty() && !m_held.isEmpty())
-        m_guard(m_held.takeFirst());
-}
-
-bool NodeLogin::heldByLogin(const std::function<void()>& action)
-{
-    // Any other frame would land between the three login frames: Send,
-    // "Oposite" and a second Login wait for the end of the sequence, as they
-    // would behind a window that blocked.
-    if (m_lines.isEmpty())
-        return false;
-    m_held.append(action);
-    return true;
-}
-
-bool NodeLogin::tickHeldByLogin(QTimer* timer, const std::function<void()>& tick)
-{
-    if (m_lines.isEmpty())
-        return false;
-    // The timer restarts with its late tick so the frames after it keep
-    // their interval.
-    if (!m_heldTicks.contains(timer)) {
-        m_heldTicks.append(timer);
-        m_held.append([this, timer, tick] {
-            m_heldTicks.removeOne(timer);
-            if (!timer->isActive())
-                return;
-            timer->start();
-            tick();
-        });
-    }
-    return true;
+    m_sender.release();
 }
 
 void NodeLogin::Button9Click()

@@ -4,6 +4,7 @@
 #include "candumpframes.h"
 #include "carbus.h"
 #include "filesizelimit.h"
+#include "sender.h"
 #include "seriallink.h"
 #include "windowrig.h"
 
@@ -129,13 +130,11 @@ void TestCaptures::recordingReadsBackWithPythonCan()
         qint64 micros;
     };
     QList<Event> events;
-    qint64 seen = serial->linesRead();
-    QObject::connect(serial, &SerialLink::rxData, rig.form.get(), [&] {
-        if (serial->linesRead() != seen)
-            events.append({QString(), nowMicros()});
-        seen = serial->linesRead();
-    });
-    QObject::connect(serial, &SerialLink::written, rig.form.get(),
+    QObject::connect(serial, &SerialLink::lineReceived, rig.form.get(),
+                     [&](const ReceivedLine&) { events.append({QString(), nowMicros()}); });
+    auto* sender = rig.form->findChild<Sender*>(QStringLiteral("sender"));
+    QVERIFY(sender);
+    QObject::connect(sender, &Sender::sent, rig.form.get(),
                      [&](const QByteArray& bytes) { events.append({QString::fromLatin1(bytes), nowMicros()}); });
 
     // The name without an extension gets ".log".
@@ -188,9 +187,13 @@ void TestCaptures::recordingReadsBackWithPythonCan()
                 command += QStringLiteral("%1").arg(data.mid(k, 2).toInt(nullptr, 16), 3, 10, QLatin1Char('0'));
             QCOMPARE(command, events.at(i).line);
         }
+        // A received frame carries the time it was read, which comes before
+        // it was handled, by at most a tick; a sent one the time of writing.
         const qint64 micros = qint64(f.at(0).toDouble() * 1e6);
-        QVERIFY2(qAbs(micros - events.at(i).micros) <= 10000,
-                 qPrintable(QStringLiteral("frame %1: %2 µs off").arg(i).arg(micros - events.at(i).micros)));
+        const qint64 early = events.at(i).micros - micros;
+        const qint64 mostEarly = i < kFrames ? 200000 : 10000;
+        QVERIFY2(early >= -10000 && early <= mostEarly,
+                 qPrintable(QStringLiteral("frame %1: %2 µs before it was handled").arg(i).arg(early)));
     }
 }
 

@@ -173,7 +173,9 @@ void TestFaults::busyLineHandledWithinATick_data()
 
     // Room for a late timer on a loaded machine.
     const int slack = 100;
-    const int tick = SerialLink::kGatherMs;
+    // What the user is promised: a line shows within a tick of the
+    // indicators.
+    const int tick = 200;
     QTest::newRow("one line on a quiet line") << 1 << 1 << 1 << slack;
     QTest::newRow("1,000 lines/s for a second, then quiet") << 5 << 5 << 200 << tick + slack;
     QTest::newRow("2,000 lines/s for a second, then quiet") << 10 << 10 << 200 << tick + slack;
@@ -239,7 +241,8 @@ void TestFaults::unpluggedMidFlood()
 
     rig.adapter.hangUp();
     QTRY_VERIFY(!control<SerialLink>(*rig.form, "Serial")->isOpen());
-    QCOMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Connection lost!"));
+    // Told after the lines read before the loss.
+    QTRY_COMPARE(control<QLabel>(*rig.form, "Statusbar")->text(), QStringLiteral("Connection lost!"));
     QVERIFY(!control<QPushButton>(*rig.form, "connect")->isHidden());
     QTRY_COMPARE(control<QLabel>(*rig.form, "Label5")->text(), QStringLiteral("❌"));
     QVERIFY(rig.dialogs.errors().isEmpty());

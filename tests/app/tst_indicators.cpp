@@ -4,6 +4,7 @@
 #include "floodsource.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
+#include "listclicks.h"
 #include "marktabs.h"
 #include "protocol.h"
 #include "seriallink.h"
@@ -106,8 +107,7 @@ void TestIndicators::spinnerTurnsOnePlacePerTick()
     for (int tick = 0; tick < 6; ++tick) {
         if (tick > 0)
             form.Timer2Timer();
-        control<SerialLink>(form, "Serial")->appendReceived((A + QString::number(tick)).toLatin1() + "\r\n");
-        form.SerialRxData();
+        QVERIFY(receiveLine(form, A + QString::number(tick)));
         seen << caption(form, control<QWidget>(form, "messagelisttab"));
     }
     QCOMPARE(seen, (QStringList{"Message List ", "Message List ◐", "Message List ◓", "Message List ◑",

@@ -1,6 +1,7 @@
 // The handshake without a window: Connection on a SerialLink opened on the
 // virtual adapter's pseudo-terminal, observed through its signals.
 #include "connection.h"
+#include "sender.h"
 #include "seriallink.h"
 #include "virtualadapter.h"
 
@@ -52,23 +53,19 @@ void TestHandshake::handshake()
     QVERIFY2(adapter.start(), qPrintable(adapter.errorString()));
 
     SerialLink link;
+    Sender sender(link);
     QTimer supervision;
     supervision.setInterval(1500);  // shorter than the window's, same role
     QTimer refresh;
     ConnectionParts parts;
     parts.Serial = &link;
+    parts.sender = &sender;
     parts.testconnection = &supervision;
     parts.Timer = &refresh;
     parts.settingsFile = dir.filePath(QStringLiteral("comport.set"));
     Connection connection(parts);
     connection.setPortName(adapter.linkPath());
     connection.setSpeedToken(QStringLiteral("CAN_100KBPS"));
-    // The receive run's first steps, as the window takes them.
-    QObject::connect(&link, &SerialLink::rxData, &connection, [&] {
-        while (link.dataAvailable())
-            connection.dispatch(QString::fromLatin1(link.readLine()));
-    });
-    QObject::connect(&supervision, &QTimer::timeout, &connection, &Connection::testconnectionTimer);
     QSignalSpy statusSpy(&connection, &Connection::statusText);
     QSignalSpy connectedSpy(&connection, &Connection::connected);
     QSignalSpy successSpy(&connection, &Connection::successMessage);

@@ -23,7 +23,7 @@ inline bool receiveLine(TForm1& form, const QString& line)
 {
     SerialLink* serial = control<SerialLink>(form, QStringLiteral("Serial"));
     serial->appendReceived(line.toLatin1() + "\r\n");
-    return QTest::qWaitFor([serial] { return !serial->dataAvailable(); });
+    return QTest::qWaitFor([serial] { return serial->linesWaiting() == 0; });
 }
 
 // The list steps several window tests share: "wait" lets the UI refresh

@@ -5,6 +5,8 @@
 #include "fieldsweep.h"
 #include "nodelogin.h"
 #include "runlistplayer.h"
+#include "sender.h"
+#include "seriallink.h"
 #include "toolport.h"
 
 #include <QSignalSpy>
@@ -287,20 +289,18 @@ void TestToolClasses::loginQueue()
             return false;
         }
     };
-    NodeLogin login(composer, [&] { return node; }, guard);
+    SerialLink link;
+    Sender sender(link);
+    sender.setGuard(guard);
+    NodeLogin login(composer, sender, [&] { return node; }, guard);
     QTimer timerA;
     QTimer timerB;
     for (QTimer* timer : {&timerA, &timerB})
         timer->start(kNeverMs);
     // As the window wires them: each sender waits while the sequence runs.
-    auto sendOrHold = [&](const std::function<void()>& action) {
-        if (!login.heldByLogin(action))
-            action();
-    };
+    auto sendOrHold = [&](const std::function<void()>& action) { sender.whenFree(action); };
     auto tickOrHold = [&](QTimer* timer, const QString& name) {
-        const auto tick = [&got, name] { got << QStringLiteral("tick ") + name; };
-        if (!login.tickHeldByLogin(timer, tick))
-            tick();
+        sender.tickWhenFree(timer, [&got, name] { got << QStringLiteral("tick ") + name; });
     };
 
     login.LoginToCpuClick();
