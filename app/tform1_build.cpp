@@ -1,5 +1,6 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
+#include "makecontrol.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
@@ -31,93 +32,6 @@
 #include <QTableView>
 #include <QTimer>
 
-namespace {
-
-template <typename W, typename... Args>
-W* make(QWidget* parent, const char* name, Args&&... args)
-{
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QFont fontOf(const QStringList& families, int pixelSize, bool bold = false)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-// The bold navy face of the composer and the lists; Linux has no Gadugi, so
-// a close sans face stands in.
-QFont listFont()
-{
-    return fontOf({QStringLiteral("Gadugi"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}, 14, true);
-}
-
-QFont uiFont(int pixelSize, bool bold = false)
-{
-    return fontOf({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
-                  pixelSize, bold);
-}
-
-void makeNavy(QWidget* w)
-{
-    w->setFont(listFont());
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    w->setPalette(p);
-}
-
-ListBox* makeList(QWidget* parent, const char* name, LineListModel* model,
-                  QAbstractItemView::SelectionMode mode)
-{
-    auto* view = make<ListBox>(parent, name);
-    view->setModel(model);
-    view->setSelectionMode(mode);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    makeNavy(view);
-    return view;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = make<QPushButton>(parent, name, caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, bool checked)
-{
-    auto* c = make<QCheckBox>(parent, name, caption);
-    c->setChecked(checked);
-    return c;
-}
-
-QAction* makeItem(QMenu* menu, const char* name, const QString& caption, bool checkable = false,
-                  bool checked = false)
-{
-    auto* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    a->setCheckable(checkable);
-    a->setChecked(checked);
-    return a;
-}
-
-QLabel* makePicture(QWidget* parent, const char* name, const QPixmap& pixmap)
-{
-    auto* l = make<QLabel>(parent, name);
-    l->setPixmap(pixmap);
-    l->setScaledContents(true);
-    return l;
-}
-
-const QSize kPageDesign(568, 590);
-
-} // namespace
 
 void TForm1::buildComposer()
 {
