@@ -1,4 +1,10 @@
 #include "tform1.h"
+#include "filtergroup.h"
+#include "idgroup.h"
+#include "listcommands.h"
+#include "messagelistpage.h"
+#include "connectionpage.h"
+#include "valuemonitorpage.h"
 
 #include "anchors.h"
 #include "annotationstore.h"
@@ -75,17 +81,16 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     m_sender = new Sender(*Serial, this);
     m_sender->setGuard([this](const std::function<void()>& action) { return m_guard.run(action); });
 
+    annotations = new AnnotationStore(m_programFolder, this);
+    annotations->setObjectName(QStringLiteral("annotations"));
+    m_lists = new ListCommands(m_dialogs, m_guard, this);
+    buildTimers();
     buildComposer();
     buildPages();
-    buildIdsGroup();
-    buildFiltersGroup();
+    buildGroups();
     buildMenus();
-    buildTimers();
     buildPipeline();
-    buildMonitorViews();
-    buildConnection();
     buildTools();
-    buildCaptures();
 
     wireEvents();
     m_anchors->apply();
@@ -99,13 +104,21 @@ TForm1::~TForm1() = default;
 
 void TForm1::setSuccessBoxShown(bool shown)
 {
-    m_connection->setSuccessBoxShown(shown);
+    connection->setSuccessBoxShown(shown);
+}
+
+void TForm1::setRecordAtConnect(const QString& path)
+{
+    connection->setRecordAtConnect(path);
+}
+
+void TForm1::openCaptureFile(const QString& path, int speedUp)
+{
+    m_guard.run([&] { connection->openCaptureFile(path, speedUp); });
 }
 
 void TForm1::buildPipeline()
 {
-    annotations = new AnnotationStore(m_programFolder, this);
-    annotations->setObjectName(QStringLiteral("annotations"));
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(kNoticeMs);
@@ -117,7 +130,7 @@ void TForm1::buildPipeline()
     models.filters = filtersModel;
     models.prmsgs = prmsgsModel;
     models.grid = gridModel;
-    models.gridSelection = StringGrid1->selectionModel();
+    models.gridSelection = valuesmonitortab->gridSelection();
     models.analysis = m_analysis.get();
     models.annotations = annotations;
     pipeline = new ReceivePipeline(models, this);
@@ -131,19 +144,9 @@ void TForm1::buildPipeline()
         setTabCaption(valuesmonitortab, u"Values Monitor ", spinnerGlyph());
     });
     QObject::connect(pipeline, &ReceivePipeline::readingStatus, readingstatus, &QWidget::show);
-    QObject::connect(pipeline, &ReceivePipeline::followNewest, this, [this] {
-        m_followNewest = true;
-        followNewest();
-    });
+    QObject::connect(pipeline, &ReceivePipeline::followNewest, messagelisttab, &MessageListPage::followNewest);
     QObject::connect(pipeline, &ReceivePipeline::failed, this, [this](const QString& text) { m_guard.report(text); });
-    QObject::connect(pipeline, &ReceivePipeline::bytesChanged, this, [this] {
-        // A changed byte starts its fade; the tick draws it.
-        if (!m_highlights->isEnabled())
-            return;
-        m_fadeUntilMs = monitorNow() + ByteHighlights::kFadeMs;
-        if (!monitorTimer->isActive())
-            monitorTimer->start();
-    });
+    QObject::connect(pipeline, &ReceivePipeline::bytesChanged, valuesmonitortab, &ValueMonitorPage::bytesChanged);
     // Each switch writes its own setting when toggled.
     PipelineSettings& settings = pipeline->settings();
     const auto bind = [this](auto* control, bool& setting) {
@@ -151,85 +154,24 @@ void TForm1::buildPipeline()
         QObject::connect(control, &std::remove_pointer_t<decltype(control)>::toggled, this,
                          [&setting](bool on) { setting = on; });
     };
-    bind(valuemonitoron, settings.valuemonitoron);
-    bind(onlyexists, settings.onlyexists);
-    bind(onlystrong, settings.onlystrong);
-    bind(strongfilter, settings.strongfilter);
-    bind(addids, settings.addids);
-    bind(listen, settings.listen);
-    bind(filterit, settings.filterit);
-    bind(checkaddtofilter, settings.checkaddtofilter);
-    bind(dontrepeat, settings.dontrepeat);
-    bind(scrollcheck, settings.scrollcheck);
+    bind(valuesmonitortab->listenButton(), settings.valuemonitoron);
+    bind(valuesmonitortab->onlyExistsBox(), settings.onlyexists);
+    bind(GroupBox1->onlyStrongBox(), settings.onlystrong);
+    bind(GroupBox1->strongFilterBox(), settings.strongfilter);
+    bind(GroupBox1->addIdsBox(), settings.addids);
+    bind(messagelisttab->listenButton(), settings.listen);
+    bind(GroupBox2->filterItBox(), settings.filterit);
+    bind(GroupBox2->addAllNewBox(), settings.checkaddtofilter);
+    bind(messagelisttab->dontRepeatItem(), settings.dontrepeat);
+    bind(messagelisttab->scrollItem(), settings.scrollcheck);
 }
 
-qint64 TForm1::monitorNow()
+void TForm1::wireEvents()
 {
-    return linetime::steadyMicros() / 1000;
-}
-
-void TForm1::followNewest()
-{
-    if (!m_followNewest)
-        return;
-    m_followNewest = false;
-    QItemSelectionModel* selection = prmsgs->selectionModel();
-    const int count = prmsgsModel->count();
-    if (count == 0) {
-        quietly([&] { selection->clear(); });
-        return;
-    }
-    const QModelIndex last = prmsgsModel->index(count - 1);
-    quietly([&] { selection->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect); });
-    prmsgs->scrollTo(last);
-    if (m_found)
-        prmsgsfound->scrollToBottom();
-}
-
-void TForm1::searchMessages(const QString& text)
-{
-    if (text.isEmpty()) {
-        prmsgsfound->hide();
-        prmsgsfound->setModel(nullptr);
-        delete m_found;
-        m_found = nullptr;
-        prmsgs->show();
-        return;
-    }
-    if (!m_found) {
-        m_found = new QSortFilterProxyModel(this);
-        m_found->setFilterCaseSensitivity(Qt::CaseInsensitive);
-        m_found->setFilterRole(Qt::EditRole);
-        m_found->setSourceModel(prmsgsModel);
-        prmsgsfound->setModel(m_found);
-        // A message picked among those found is picked in the list itself,
-        // as a click there would pick it.
-        QObject::connect(prmsgsfound->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                         m_guard.wrap([this] {
-                             const QModelIndex picked = m_found->mapToSource(prmsgsfound->currentIndex());
-                             if (picked.isValid())
-                                 prmsgs->selectionModel()->setCurrentIndex(picked,
-                                                                           QItemSelectionModel::ClearAndSelect);
-                         }));
-    }
-    m_found->setFilterFixedString(text);
-    prmsgs->hide();
-    prmsgsfound->show();
-}
-
-void TForm1::buildConnection()
-{
-    ConnectionParts parts;
-    parts.Serial = Serial;
-    parts.sender = m_sender;
-    parts.testconnection = testconnection;
-    parts.Timer = Timer;
-    parts.settingsFile = dataPath(QStringLiteral("settings/comport.set"));
-    m_connection = new Connection(parts, this);
-    m_connection->setPortName(COMPORTS->currentText());
-    m_connection->setSpeedToken(COMPORTS1->currentText());
-    QObject::connect(m_connection, &Connection::statusText, Statusbar, &QLabel::setText);
-    QObject::connect(m_connection, &Connection::connected, this, [this](const linetime::Stamp& at) {
+    const ErrorGuard& g = m_guard;
+    Connection* link = connection->connection();
+    QObject::connect(link, &Connection::statusText, Statusbar, &QLabel::setText);
+    QObject::connect(link, &Connection::connected, this, [this](const linetime::Stamp& at) {
         prmsgsModel->clear();
         prmsgsModel->setTimeOrigin(at.steadyUs);
         // A new connection starts with the marks at rest, whatever the
@@ -237,60 +179,10 @@ void TForm1::buildConnection()
         m_lineClock.invalidate();
         m_listTurned.invalidate();
         m_monitorTurned.invalidate();
-        showConnected(true);
     });
-    QObject::connect(m_connection, &Connection::disconnected, this, [this] { showConnected(false); });
-    QObject::connect(m_connection, &Connection::successMessage, this,
-                     [this](const QString& text) { m_dialogs->message(this, text); });
-    QObject::connect(m_connection, &Connection::canError, this, [this](const QString& text) {
-        QPointer<Connection> link(m_connection);
-        m_dialogs->messageNonModal(this, text, [link] {
-            if (link)
-                link->canErrorBoxClosed();
-        });
-    });
-    QObject::connect(m_connection, &Connection::settingsWriteFailed, this,
-                     [this](const QString& text) { m_guard.report(text); });
-}
-
-void TForm1::showConnected(bool connected)
-{
-    dsc->setVisible(connected);
-    connect->setVisible(!connected);
-    COMPORTS->setEnabled(!connected);
-    intervaltext->setEnabled(!connected);
-}
-
-void TForm1::COMPORTSDropDown()
-{
-    // Refilling an editable combo box rewrites its text; the typed name must
-    // survive and must not count as a change (that would send a speed token).
-    const QSignalBlocker blocker(COMPORTS);
-    const QString text = COMPORTS->currentText();
-    COMPORTS->clear();
-    COMPORTS->addItems(availableSerialPorts());
-    COMPORTS->setCurrentIndex(-1);
-    COMPORTS->setEditText(text);
-}
-
-void TForm1::wireEvents()
-{
-    const ErrorGuard& g = m_guard;
-    Connection* link = m_connection;
-    QObject::connect(connect, &QPushButton::clicked, this,
-                     g.wrap([this, link] { link->connectClick(intervaltext->text()); }));
-    QObject::connect(dsc, &QPushButton::clicked, this, g.wrap([link] { link->dscClick(); }));
-    for (DropDownComboBox* combo : {COMPORTS, COMPORTS1})
-        QObject::connect(combo, &DropDownComboBox::dropDown, this, g.wrap([this] { COMPORTSDropDown(); }));
-    QObject::connect(COMPORTS, &QComboBox::editTextChanged, this, g.wrap([this, link] {
-        link->setPortName(COMPORTS->currentText());
-        link->COMPORTSChange();
-    }));
-    QObject::connect(COMPORTS1, &QComboBox::currentIndexChanged, this, g.wrap([this, link] {
-        link->setSpeedToken(COMPORTS1->currentText());
-        link->COMPORTSChange();
-    }));
-
+    QObject::connect(connection, &ConnectionPage::connectedChanged, intervaltext,
+                     [this](bool connected) { intervaltext->setEnabled(!connected); });
+    QObject::connect(connection, &ConnectionPage::notice, this, &TForm1::showStatusNotice);
     QObject::connect(link, &Connection::lineReceived, this,
                      [this](const ReceivedLine& line) { m_guard.run([&] { SerialRxData(line); }); });
     QObject::connect(Serial, &SerialLink::batchEnded, this, [this] {
@@ -309,63 +201,18 @@ void TForm1::wireEvents()
                          [this, k] { cell->setText(QString::number(k + 1)); });
     QObject::connect(Edit2, &QLineEdit::textChanged, this, g.wrap([this] { Edit2Change(); }));
 
-    // The value monitor page.
-    QObject::connect(StringGrid1, &QTableView::clicked, this, g.wrap([this] { StringGrid1Click(); }));
-    QObject::connect(StringGrid1, &QTableView::doubleClicked, this, g.wrap([this] { StringGrid1DblClick(); }));
-    QObject::connect(Button4, &QPushButton::clicked, this, g.wrap([this] { Button4Click(); }));
-    QObject::connect(Button12, &QPushButton::clicked, this, g.wrap([this] { Button12Click(); }));
-    QObject::connect(sizeauto, &QPushButton::clicked, this, g.wrap([this] { sizeautoClick(); }));
-    QObject::connect(Button6, &QPushButton::clicked, this, g.wrap([this] { Button6Click(); }));
+    // A row picked on the value monitor picks its identifier in the ID list.
+    QObject::connect(valuesmonitortab, &ValueMonitorPage::idPicked, GroupBox1,
+                     [this](const QString& id) { GroupBox1->pickId(id, false); });
 
-    QObject::connect(idlist->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                     g.wrap([this] {
-                         if (!m_quietSelection)
-                             idlistSelectionChange();
-                     }));
-    QObject::connect(idlistfilter->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                     g.wrap([this] {
-                         if (!m_quietSelection)
-                             idlistfilterSelectionChange();
-                     }));
-
-    // Load, save, delete, clear, sort and the check-box items of the lists.
+    // Load and save of the run list.
     bindListCommands();
 
-    // The "IDs:" group.
-    QObject::connect(adid, &QPushButton::clicked, this, g.wrap([this] { adidClick(); }));
-    QObject::connect(addid, &QPushButton::clicked, this, g.wrap([this] { addidClick(); }));
-    QObject::connect(idlist, &QAbstractItemView::doubleClicked, this, g.wrap([this] { addidClick(); }));
-    QObject::connect(addall, &QPushButton::clicked, this, g.wrap([this] { addallClick(); }));
-    QObject::connect(strongfilter, &QCheckBox::toggled, this, g.wrap([this] { strongfilterChange(); }));
-    QObject::connect(onlystrong, &QCheckBox::toggled, this, g.wrap([this] { onlystrongChange(); }));
-
-    // The "Message filters:" group.
-    QObject::connect(filters, &QAbstractItemView::clicked, this, g.wrap([this] { filtersClick(); }));
-    QObject::connect(filters->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                     g.wrap([this] {
-                         if (!m_quietSelection)
-                             filtersClick();
-                     }));
-    QObject::connect(addfiltermsg, &QPushButton::clicked, this, g.wrap([this] { addfiltermsgClick(); }));
-    clrfilterlist->installEventFilter(this);
-
-    // The message list: clicks and the user's keyboard, not the automatic
-    // scroll to the newest line.
-    QObject::connect(prmsgs, &QAbstractItemView::clicked, this, g.wrap([this] { prmsgsClick(); }));
-    QObject::connect(msgsearch, &QLineEdit::textChanged, this, g.wrap([this] { searchMessages(msgsearch->text()); }));
-    QObject::connect(showtime, &QCheckBox::toggled, this, [this](bool on) {
-        for (ListBox* list : {prmsgs, prmsgsfound}) {
-            static_cast<TimeColumn*>(list->itemDelegate())->setShown(on);
-            list->viewport()->update();
-        }
-    });
-    QObject::connect(prmsgs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                     g.wrap([this] {
-                         if (!m_quietSelection)
-                             prmsgsClick();
-                     }));
-    QObject::connect(MenuItem6, &QAction::triggered, this, g.wrap([this] { MenuItem6Click(); }));
-    QObject::connect(MenuItem5, &QAction::triggered, this, g.wrap([this] { MenuItem5Click(); }));
+    // A line picked in the message list picks its identifier in the ID
+    // list, or none; the list's own action runs only when its selection
+    // really changes.
+    QObject::connect(messagelisttab, &MessageListPage::idPicked, GroupBox1,
+                     [this](const QString& id) { GroupBox1->pickId(id, true); });
 
     // The run list's menu.
     QObject::connect(Button11, &QPushButton::clicked, this, g.wrap([this] { Button11Click(); }));
@@ -375,7 +222,6 @@ void TForm1::wireEvents()
 
     // Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
     // select-all and find.
-    prmsgs->installEventFilter(this);
     Memo1->installEventFilter(this);
 
 }
@@ -383,31 +229,10 @@ void TForm1::wireEvents()
 void TForm1::FormCreate()
 {
     m_guard.run([this] {
-        loadTemplate();
+        valuesmonitortab->loadTemplate();
 
-        const QByteArray settings = readWholeFile(dataPath(QStringLiteral("settings/comport.set")));
-        qsizetype end = settings.size();
-        for (qsizetype i = 0; i < settings.size(); ++i) {
-            if (settings[i] == '\r' || settings[i] == '\n') {
-                end = i;
-                break;
-            }
-        }
-        {
-            // Start-up fills the field; that is no user change of the port.
-            const QSignalBlocker blocker(COMPORTS);
-            COMPORTS->setEditText(QString::fromUtf8(settings.left(end)));
-        }
-        m_connection->setPortName(COMPORTS->currentText());
-
-        COMPORTSDropDown();
+        connection->loadPortName();
     });
-}
-
-void TForm1::loadTemplate()
-{
-    const GridData grid = loadGridFile(dataPath(QStringLiteral("templates/empty.vmf")));
-    gridModel->setGrid(grid.header, grid.rows, grid.columnCount());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -418,12 +243,7 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    // The "Clear all filters" label works as a link.
-    if (watched == clrfilterlist && event->type() == QEvent::MouseButtonRelease && clrfilterlist->isEnabled()) {
-        clearallfilters->trigger();  // the same command as the menu's
-        return true;
-    }
-    if ((watched == prmsgs || watched == Memo1) && event->type() == QEvent::ShortcutOverride) {
+    if (watched == Memo1 && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F))
             return true;  // left unaccepted, so the menu's shortcut fires
@@ -456,7 +276,7 @@ QString TForm1::counterText() const
     number(idlistModel->count());
     put(" Filters: ");
     number(filtersModel->count());
-    if (const int canErrors = m_connection->canErrorCount(); canErrors > 0) {
+    if (const int canErrors = connection->connection()->canErrorCount(); canErrors > 0) {
         put(" CAN errors: ");
         number(canErrors);
     }
@@ -475,7 +295,7 @@ void TForm1::showStatusNotice(const QString& text)
 void TForm1::SerialRxData(const ReceivedLine& line)
 {
     m_lineClock.start();
-    Label5->setText(spinnerGlyph());
+    connection->activityMark()->setText(spinnerGlyph());
     pipeline->handleLine(QString::fromLatin1(line.text), line.at.steadyUs);
 }
 
@@ -523,7 +343,7 @@ void TForm1::Timer2Timer()
     const auto turning = [this](const QElapsedTimer& since) {
         return Serial->isOpen() && since.isValid() && since.elapsed() < kReceivingMs;
     };
-    Label5->setText(turning(m_lineClock) ? spinnerGlyph() : portMark);
+    connection->activityMark()->setText(turning(m_lineClock) ? spinnerGlyph() : portMark);
     // A page's caption is its name and a mark while its Listen is pressed.
     const auto mark = [&](QWidget* page, QStringView nameAndSpace, bool on, const QElapsedTimer& since) {
         if (on)
@@ -531,17 +351,13 @@ void TForm1::Timer2Timer()
         else
             setTabCaption(page, nameAndSpace.chopped(1).toString());
     };
-    mark(messagelisttab, u"Message List ", listen->isChecked(), m_listTurned);
-    mark(valuesmonitortab, u"Values Monitor ", valuemonitoron->isChecked(), m_monitorTurned);
+    mark(messagelisttab, u"Message List ", pipeline->settings().listen, m_listTurned);
+    mark(valuesmonitortab, u"Values Monitor ", pipeline->settings().valuemonitoron, m_monitorTurned);
 }
 
 void TForm1::TimerTimer()
 {
-    connect->setText(QStringLiteral("Connect ") + COMPORTS->currentText());
-    addallnewtofilter->setChecked(checkaddtofilter->isChecked());
-    filteradded->setChecked(filterit->isChecked());
-    autoaddids->setChecked(addids->isChecked());
-    delprtmsg->setEnabled(prmsgs->selectionModel()->currentIndex().isValid());
-    delselmsg->setEnabled(selectedRow(filters) >= 0);
-    delid->setEnabled(selectedRow(idlist) >= 0);
+    GroupBox2->refresh();
+    GroupBox1->refresh();
+    messagelisttab->refresh();
 }

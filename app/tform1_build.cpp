@@ -11,6 +11,11 @@
 #include "protocol.h"
 #include "statusdot.h"
 #include "tform1.h"
+#include "filtergroup.h"
+#include "idgroup.h"
+#include "messagelistpage.h"
+#include "connectionpage.h"
+#include "valuemonitorpage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,6 +36,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+
+#include <cstdio>
 
 
 void TForm1::buildComposer()
@@ -112,9 +119,40 @@ void TForm1::buildPages()
     // Ends where the "IDs:" group begins, so the group lies on none of it.
     m_anchors->place(PageControl1, {8, 72, 572, 618}, Anchors::All);
 
-    connection = make<QWidget>(PageControl1, "connection");
-    messagelisttab = make<QWidget>(PageControl1, "messagelisttab");
-    valuesmonitortab = make<QWidget>(PageControl1, "valuesmonitortab");
+    ConnectionPageParts link;
+    link.serial = Serial;
+    link.sender = m_sender;
+    link.composer = this;
+    link.testconnection = testconnection;
+    link.Timer = Timer;
+    link.intervalText = [this] { return intervaltext->text(); };
+    link.idListed = [this](int id) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%03X", unsigned(id));
+        return idlistModel->contains(QLatin1StringView(text));
+    };
+    link.dialogs = m_dialogs;
+    link.guard = &m_guard;
+    link.programFolder = m_programFolder;
+    connection = new ConnectionPage(link, PageControl1);
+    MessageListParts messages;
+    messages.prmsgs = prmsgsModel;
+    messages.composer = this;
+    messages.commandChars = kCommandChars;
+    messages.selectedFilter = [this] { return filtersSelectedText(); };
+    messages.lists = m_lists;
+    messages.guard = &m_guard;
+    messagelisttab = new MessageListPage(messages, PageControl1);
+    ValueMonitorParts monitor;
+    monitor.grid = gridModel;
+    monitor.analysis = m_analysis.get();
+    monitor.annotations = annotations;
+    monitor.composer = this;
+    monitor.commandText = [this] { return newcommand->text(); };
+    monitor.dialogs = m_dialogs;
+    monitor.guard = &m_guard;
+    monitor.programFolder = m_programFolder;
+    valuesmonitortab = new ValueMonitorPage(monitor, PageControl1);
     runlisttab = make<QWidget>(PageControl1, "runlisttab");
     TabSheet4 = make<QWidget>(PageControl1, "TabSheet4");
     TabSheet5 = make<QWidget>(PageControl1, "TabSheet5");
@@ -135,148 +173,14 @@ void TForm1::buildPages()
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setAutoFillBackground(true);
     // The pages whose captions carry the connection mark or the spinner.
-    for (QWidget* page : {connection, messagelisttab, valuesmonitortab, runlisttab})
+    for (QWidget* page : std::initializer_list<QWidget*>{connection, messagelisttab, valuesmonitortab, runlisttab})
         m_tabBar->setMarked(PageControl1->indexOf(page));
 
-    buildConnectionPage(connection);
-    buildMessageListPage(messagelisttab);
-    buildValueMonitorPage(valuesmonitortab);
     buildRunListPage(runlisttab);
     buildCodeGeneratorPage(TabSheet4);
     buildLineToolsPage(TabSheet5);
     buildAboutPage(TabSheet1);
     PageControl1->setCurrentIndex(0);
-}
-
-void TForm1::buildConnectionPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    Image2 = makePicture(page, "Image2", pictures::banner());
-    a->place(Image2, {8, 8, 553, 130}, Anchors::Left | Anchors::Top | Anchors::Right);
-    Label3 = make<QLabel>(page, "Label3", QStringLiteral("COM Port:"));
-    a->place(Label3, {8, 155, 78, 17});
-    COMPORTS = make<DropDownComboBox>(page, "COMPORTS");
-    COMPORTS->setEditable(true);
-    COMPORTS->setInsertPolicy(QComboBox::NoInsert);
-    a->place(COMPORTS, {88, 152, 144, 23});
-    Label4 = make<QLabel>(page, "Label4", QStringLiteral("CAN Speed:"));
-    a->place(Label4, {8, 183, 78, 17});
-    COMPORTS1 = make<DropDownComboBox>(page, "COMPORTS1");
-    COMPORTS1->addItems(protocol::speedTokens());
-    COMPORTS1->setCurrentIndex(protocol::kDefaultSpeedIndex);
-    a->place(COMPORTS1, {88, 180, 144, 23});
-    connect = makeButton(page, "connect", QStringLiteral("Connect"));
-    QFont bold = connect->font();
-    bold.setBold(true);
-    connect->setFont(bold);
-    a->place(connect, {8, 208, 224, 26});
-    dsc = makeButton(page, "dsc", QStringLiteral("Disconnect"));
-    dsc->hide();
-    a->place(dsc, {8, 208, 224, 26});
-    Label5 = make<QLabel>(page, "Label5", QStringLiteral("○"));
-    Label5->setFont(uiFont(96));
-    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label5->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A glyph of a 96-pixel font may need up to 96 pixels; the right edge is the design's.
-    a->place(Label5, {460, 8, 96, 128}, Anchors::TopRight);
-    Label5->setFixedSize(Label5->size());  // as Statusbar: a new glyph with every line
-
-    // Captures, in the free space below Connect.
-    recordCapture = makeButton(page, "recordCapture", QStringLiteral("Record…"));
-    recordCapture->setCheckable(true);
-    recordCapture->setToolTip(QStringLiteral("Record the frames received and sent into a candump log"));
-    a->place(recordCapture, {8, 250, 360, 26});
-    openCapture = makeButton(page, "openCapture", QStringLiteral("Open capture…"));
-    openCapture->setToolTip(QStringLiteral("Show a candump log or a frame list as if the adapter sent it"));
-    a->place(openCapture, {8, 284, 120, 26});
-    captureRate = make<QComboBox>(page, "captureRate");
-    captureRate->addItems({QStringLiteral("At once"), QStringLiteral("Timed ×1"), QStringLiteral("Timed ×10"),
-                           QStringLiteral("Timed ×100")});
-    a->place(captureRate, {132, 285, 100, 23});
-    captureProgress = make<QProgressBar>(page, "captureProgress");
-    captureProgress->setRange(0, 1000);
-    captureProgress->setValue(0);
-    captureProgress->setTextVisible(false);
-    a->place(captureProgress, {240, 285, 240, 23});
-    stopCapture = makeButton(page, "stopCapture", QStringLiteral("Stop"));
-    stopCapture->setEnabled(false);
-    a->place(stopCapture, {488, 284, 70, 26});
-    playCapture = makeButton(page, "playCapture", QStringLiteral("Play capture…"));
-    playCapture->setCheckable(true);
-    playCapture->setToolTip(QStringLiteral("Send a candump log's frames to the bus with its timing"));
-    a->place(playCapture, {8, 318, 120, 26});
-    playOnlyIds = makeCheck(page, "playOnlyIds", QStringLiteral("Only the IDs in the ID list"), false);
-    a->place(playOnlyIds, {132, 321, 220, 19});
-}
-
-void TForm1::buildMessageListPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    listen = makeButton(page, "listen", QStringLiteral("Listen"));
-    listen->setCheckable(true);
-    a->place(listen, {8, 6, 127, 25});
-    prmsgs = makeList(page, "prmsgs", prmsgsModel, QAbstractItemView::ExtendedSelection);
-    a->place(prmsgs, {8, 38, 552, 544}, Anchors::All);
-    msgsearch = make<QLineEdit>(page, "msgsearch");
-    msgsearch->setPlaceholderText(QStringLiteral("Search"));
-    msgsearch->setClearButtonEnabled(true);
-    a->place(msgsearch, {143, 6, 337, 25}, Anchors::TopLeft | Anchors::Right);
-    showtime = makeCheck(page, "showtime", QStringLiteral("Time"), false);
-    a->place(showtime, {488, 6, 72, 25}, Anchors::TopRight);
-    prmsgsfound = makeList(page, "prmsgsfound", nullptr, QAbstractItemView::SingleSelection);
-    a->place(prmsgsfound, {8, 38, 552, 544}, Anchors::All);
-    prmsgsfound->hide();
-    for (ListBox* list : {prmsgs, prmsgsfound})
-        list->setItemDelegate(new TimeColumn(list));
-}
-
-void TForm1::buildValueMonitorPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    valuemonitoron = makeButton(page, "valuemonitoron", QStringLiteral("Listen"));
-    valuemonitoron->setCheckable(true);
-    valuemonitoron->setToolTip(
-        QStringLiteral("You can use this toggle for Pause or permanenty start/stop listening"));
-    // The fallback fonts need more room for the check box's caption than
-    // the design gives it: at the narrowest window the row fits only with a
-    // narrower Listen and "Sort by name" buttons.
-    a->place(valuemonitoron, {8, 6, 80, 25});
-    onlyexists = makeCheck(page, "onlyexists", QStringLiteral("Update if exists"), false);
-    a->place(onlyexists, {95, 9, 120, 19});
-    Button12 = makeButton(page, "Button12", QStringLiteral("Sort by name"));
-    a->place(Button12, {220, 6, 96, 25}, Anchors::TopRight);
-    Button4 = makeButton(page, "Button4", QStringLiteral("Sort by ID"));
-    a->place(Button4, {321, 6, 75, 25}, Anchors::TopRight);
-    sizeauto = makeButton(page, "sizeauto", QStringLiteral("Auto Size"));
-    a->place(sizeauto, {401, 6, 75, 25}, Anchors::TopRight);
-    Button6 = makeButton(page, "Button6", QStringLiteral("Clear All"));
-    a->place(Button6, {481, 6, 75, 25}, Anchors::TopRight);
-
-    // The grid fills the page as designed; what lies beside it in the
-    // splitters shows only when the user turns it on.
-    monitorSplitter = make<QSplitter>(page, "monitorSplitter", Qt::Vertical);
-    monitorSplitter->setChildrenCollapsible(false);
-    figuresSplitter = make<QSplitter>(monitorSplitter, "figuresSplitter", Qt::Horizontal);
-    figuresSplitter->setChildrenCollapsible(false);
-    StringGrid1 = make<QTableView>(figuresSplitter, "StringGrid1");
-    StringGrid1->setModel(gridModel);
-    StringGrid1->setFont(
-        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19));
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->verticalHeader()->setDefaultSectionSize(24);
-    StringGrid1->horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: #FFBF00; color: black; "
-                       "border: 1px solid #a07800; padding: 2px; }"));
-    StringGrid1->horizontalHeader()->setSectionsClickable(false);
-    a->place(monitorSplitter, {8, 40, 550, 500}, Anchors::All);
-
-    Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
-    Button5->hide();
-    a->place(Button5, {393, 96, 101, 25});
 }
 
 void TForm1::buildRunListPage(QWidget* page)
@@ -424,112 +328,19 @@ void TForm1::buildAboutPage(QWidget* page)
     a->place(Image4, {351, 146, 210, 166}, Anchors::TopRight);
 }
 
-void TForm1::buildIdsGroup()
+void TForm1::buildGroups()
 {
-    GroupBox1 = make<QGroupBox>(this, "GroupBox1", QStringLiteral("IDs:"));
+    GroupBox1 = new IdGroup(idlistModel, idlistfilterModel, annotations, m_lists, m_guard, this);
     m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
-    QWidget* g = GroupBox1;
-    auto place = [](QWidget* w, QRect r) { w->setGeometry(r); };
-
-    addids = makeCheck(g, "addids", QStringLiteral("Add IDs"), true);
-    place(addids, {8, 18, 130, 19});
-    idlist = makeList(g, "idlist", idlistModel, QAbstractItemView::SingleSelection);
-    place(idlist, {8, 38, 130, 124});
-    ManID = make<QLineEdit>(g, "ManID", QStringLiteral("0x"));
-    place(ManID, {146, 38, 100, 25});
-    adid = makeButton(g, "adid", QStringLiteral("Add ID"));
-    place(adid, {146, 66, 100, 25});
-    addid = makeButton(g, "addid", QStringLiteral(">"));
-    place(addid, {146, 96, 48, 25});
-    removeid = makeButton(g, "removeid", QStringLiteral("<"));
-    place(removeid, {198, 96, 48, 25});
-    addall = makeButton(g, "addall", QStringLiteral("+"));
-    place(addall, {146, 126, 48, 25});
-    removeall = makeButton(g, "removeall", QStringLiteral("-"));
-    place(removeall, {198, 126, 48, 25});
-    onlystrong = makeCheck(g, "onlystrong", QStringLiteral("Show these IDs:"), false);
-    place(onlystrong, {254, 18, 145, 19});
-    strongfilter = makeCheck(g, "strongfilter", QStringLiteral("Filters these IDs:"), false);
-    place(strongfilter, {254, 38, 145, 19});
-    idlistfilter = makeList(g, "idlistfilter", idlistfilterModel, QAbstractItemView::SingleSelection);
-    idlistfilter->setContextMenuPolicy(Qt::NoContextMenu);
-    place(idlistfilter, {254, 60, 143, 102});
-}
-
-void TForm1::buildFiltersGroup()
-{
-    GroupBox2 = make<QGroupBox>(this, "GroupBox2", QStringLiteral("Message filters:"));
+    GroupBox2 = new FilterGroup(
+        filtersModel, this, kCommandChars, [this] { return messagelisttab->selectedText(); }, m_lists, m_guard, this);
     // Ends with the "IDs:" group, inside the window's right edge.
     m_anchors->place(GroupBox2, {585, 184, 400, 506}, Anchors::Top | Anchors::Right | Anchors::Bottom);
-    QWidget* g = GroupBox2;
-    auto* a = new Anchors(g, QSize(400, 506));
-
-    checkaddtofilter = makeCheck(g, "checkaddtofilter", QStringLiteral("Add all new"), true);
-    a->place(checkaddtofilter, {8, 18, 150, 19});
-    filterit = makeCheck(g, "filterit", QStringLiteral("Filter!"), true);
-    a->place(filterit, {8, 38, 150, 19});
-    clrfilterlist = make<QLabel>(g, "clrfilterlist", QStringLiteral("Clear all filters"));
-    clrfilterlist->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    clrfilterlist->setCursor(Qt::PointingHandCursor);
-    QPalette link = clrfilterlist->palette();
-    link.setColor(QPalette::WindowText, QColor(0, 102, 204));
-    clrfilterlist->setPalette(link);
-    QFont underlined = clrfilterlist->font();
-    underlined.setUnderline(true);
-    clrfilterlist->setFont(underlined);
-    a->place(clrfilterlist, {250, 18, 147, 19});
-    filters = makeList(g, "filters", filtersModel, QAbstractItemView::SingleSelection);
-    a->place(filters, {8, 60, 389, 408}, Anchors::Left | Anchors::Top | Anchors::Bottom);
-    removefiltermsg = makeButton(g, "removefiltermsg", QStringLiteral("-"));
-    a->place(removefiltermsg, {8, 474, 30, 24}, Anchors::Left | Anchors::Bottom);
-    addfiltermsg = makeButton(g, "addfiltermsg", QStringLiteral("+"));
-    a->place(addfiltermsg, {42, 474, 30, 24}, Anchors::Left | Anchors::Bottom);
 }
 
 void TForm1::buildMenus()
 {
-    idsmenu = new QMenu(this);
-    idsmenu->setObjectName(QStringLiteral("idsmenu"));
-    autoaddids = makeItem(idsmenu, "autoaddids", QStringLiteral("Automaticly add all new IDS"), true, true);
-    idsmenu->addSeparator();
-    loadids = makeItem(idsmenu, "loadids", QStringLiteral("Load file with IDs"));
-    saveids = makeItem(idsmenu, "saveids", QStringLiteral("Save file with IDs"));
-    idsmenu->addSeparator();
-    delid = makeItem(idsmenu, "delid", QStringLiteral("Delete selected ID"));
-    delid->setEnabled(false);
-    clearid = makeItem(idsmenu, "clearid", QStringLiteral("Clear all IDs"));
-    idsmenu->addSeparator();
-    sortids = makeItem(idsmenu, "sortids", QStringLiteral("Sort"), true, false);
 
-    filtersmenu = new QMenu(this);
-    filtersmenu->setObjectName(QStringLiteral("filtersmenu"));
-    addallnewtofilter = makeItem(filtersmenu, "addallnewtofilter", QStringLiteral("Add all new messages"), true, true);
-    filteradded = makeItem(filtersmenu, "filteradded", QStringLiteral("Filter added messages"), true, true);
-    filtersmenu->addSeparator();
-    loadfilters = makeItem(filtersmenu, "loadfilters", QStringLiteral("Load filters from file"));
-    savefilters = makeItem(filtersmenu, "savefilters", QStringLiteral("Save filters to file"));
-    filtersmenu->addSeparator();
-    delselmsg = makeItem(filtersmenu, "delselmsg", QStringLiteral("Delete selected message"));
-    delselmsg->setEnabled(false);
-    clearallfilters = makeItem(filtersmenu, "clearallfilters", QStringLiteral("Clear all messages"));
-    filtersmenu->addSeparator();
-    sortfilters = makeItem(filtersmenu, "sortfilters", QStringLiteral("Sort"), true, false);
-
-    prtmenu = new QMenu(this);
-    prtmenu->setObjectName(QStringLiteral("prtmenu"));
-    dontrepeat = makeItem(prtmenu, "dontrepeat", QStringLiteral("Do not repeat messages"), true, false);
-    scrollcheck = makeItem(prtmenu, "scrollcheck", QStringLiteral("Scroll to newest"), true, false);
-    prtmenu->addSeparator();
-    loadfromfile = makeItem(prtmenu, "loadfromfile", QStringLiteral("Load messages from file.."));
-    savelist = makeItem(prtmenu, "savelist", QStringLiteral("Save messages to file..."));
-    prtmenu->addSeparator();
-    MenuItem6 = makeItem(prtmenu, "MenuItem6", QStringLiteral("Add message from the form"));
-    MenuItem6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    MenuItem5 = makeItem(prtmenu, "MenuItem5", QStringLiteral("Add message from filter"));
-    MenuItem5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    delprtmsg = makeItem(prtmenu, "delprtmsg", QStringLiteral("Delete selected message"));
-    delprtmsg->setEnabled(false);
-    clearallprt = makeItem(prtmenu, "clearallprt", QStringLiteral("Clear all messages"));
 
     prtmenu1 = new QMenu(this);
     prtmenu1->setObjectName(QStringLiteral("prtmenu1"));
@@ -543,10 +354,7 @@ void TForm1::buildMenus()
     MenuItem31->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     delprtmsg1 = makeItem(prtmenu1, "delprtmsg1", QStringLiteral("Delete all"));
 
-    // The two shortcut pairs act through the list that has the focus.
-    for (QAction* item : {MenuItem6, MenuItem5})
-        item->setShortcutContext(Qt::WidgetShortcut);
-    prmsgs->addActions({MenuItem6, MenuItem5});
+    // The shortcuts act through the list that has the focus.
     for (QAction* item : {MenuItem30, MenuItem31})
         item->setShortcutContext(Qt::WidgetShortcut);
     Memo1->addActions({MenuItem30, MenuItem31});
@@ -556,9 +364,6 @@ void TForm1::buildMenus()
             menu->popup(w->mapToGlobal(pos));
         });
     };
-    popupOn(idlist, idsmenu);
-    popupOn(filters, filtersmenu);
-    popupOn(prmsgs, prtmenu);
     popupOn(Memo1, prtmenu1);
 }
 

@@ -4,6 +4,7 @@
 #include "listclicks.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
+#include "listcommands.h"
 #include "tform1.h"
 
 #include <QAction>
@@ -148,13 +149,13 @@ void TestFilterList::messageClickSelectsItsIdentifier()
     clickRow(control<QAbstractItemView>(form, "prmsgs"), 0);
     QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), A);
     QCOMPARE(control<QLineEdit>(form, "idmsg")->text(), QStringLiteral("0641"));
-    QCOMPARE(TForm1::selectedRow(control<QAbstractItemView>(form, "idlist")), 1);
+    QCOMPARE(ListCommands::selectedRow(control<QAbstractItemView>(form, "idlist")), 1);
     QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), QStringLiteral("ID: Engine speed"));
 
     // "0641 " is no identifier: the ID list ends with nothing selected.
     clickRow(control<QAbstractItemView>(form, "prmsgs"), 1);
     QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), composerLine);
-    QCOMPARE(TForm1::selectedRow(control<QAbstractItemView>(form, "idlist")), -1);
+    QCOMPARE(ListCommands::selectedRow(control<QAbstractItemView>(form, "idlist")), -1);
     QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), QStringLiteral("IDs:"));
 }
 

@@ -6,6 +6,7 @@
 #include "listclicks.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
+#include "listcommands.h"
 #include "tform1.h"
 #include "watchdog.h"
 
@@ -242,7 +243,7 @@ void TestIdLists::deleteSelectsNoNeighbour()
         QVERIFY(action->isEnabled());
     remove();
     QCOMPARE(model->lines(), (QStringList{"0x100", "0x300"}));
-    QCOMPARE(TForm1::selectedRow(view), -1);
+    QCOMPARE(ListCommands::selectedRow(view), -1);
     QVERIFY(!view->selectionModel()->currentIndex().isValid());
     // Again, before the UI refresh has greyed anything.
     remove();

@@ -7,6 +7,7 @@
 #include "programfolder.h"
 #include "runlisttext.h"
 #include "scripteddialogs.h"
+#include "listcommands.h"
 #include "tform1.h"
 
 #include <QAction>
@@ -284,7 +285,7 @@ void TestListFiles::loadKeepsSelectionActionQuiet()
     m_dialogs.fileAnswers = {path("ids"), path("sorted")};
     trigger(QStringLiteral("loadids"));
     QCOMPARE(listModel(*m_form, "idlist")->lines(), (QStringList{"0x100", "0x2f1", "0x3A0"}));
-    QCOMPARE(TForm1::selectedRow(control<QAbstractItemView>(*m_form, "idlist")), -1);
+    QCOMPARE(ListCommands::selectedRow(control<QAbstractItemView>(*m_form, "idlist")), -1);
     QCOMPARE(control<QGroupBox>(*m_form, "GroupBox1")->title(), QStringLiteral("ID: Engine speed"));
     QVERIFY(control<QAction>(*m_form, "sortids")->isChecked());
     trigger(QStringLiteral("saveids"));

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class CaptureFeeder;
+class CapturePlayer;
+class CaptureRecorder;
+class Connection;
+class Dialogs;
+class DropDownComboBox;
+class ErrorGuard;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class Sender;
+class SerialLink;
+class ToolPort;
+
+// What the connection page works on.
+struct ConnectionPageParts
+{
+    SerialLink* serial = nullptr;
+    Sender* sender = nullptr;
+    ToolPort* composer = nullptr;  // Play capture sends through it
+    // The window's five-second supervision and refresh timer.
+    QTimer* testconnection = nullptr;
+    QTimer* Timer = nullptr;
+    // The refresh interval's text as the user has it.
+    std::function<QString()> intervalText;
+    // Whether the ID list holds the identifier (Play capture's "Only the
+    // IDs in the ID list").
+    std::function<bool(int id)> idListed;
+    Dialogs* dialogs = nullptr;
+    const ErrorGuard* guard = nullptr;
+    QString programFolder;  // ends with "/"
+};
+
+// The Connection page: the port and the speed, Connect and Disconnect with
+// the handshake behind them, the activity mark, and the captures: recording,
+// opening and playing candump logs.
+class ConnectionPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ConnectionPage(const ConnectionPageParts& parts, QWidget* parent = nullptr);
+
+    Connection* connection() const { return m_connection; }
+    // The mark the received lines and the tick turn.
+    QLabel* activityMark() const { return Label5; }
+    QString portName() const;
+
+    // Reads the port of the last successful connection; throws when the
+    // settings file cannot be read.
+    void loadPortName();
+    // Whether a successful handshake shows its box (--quiet turns it off).
+    void setSuccessBoxShown(bool shown);
+    // A recording into this file starts with the next successful
+    // connection (--record).
+    void setRecordAtConnect(const QString& path) { m_recordAtConnect = path; }
+    // Feeds a capture as "Open capture…" does; speedUp 0 is as fast as
+    // possible.
+    void openCaptureFile(const QString& path, int speedUp);
+
+    void COMPORTSDropDown();
+
+signals:
+    // Connected or not, as the page now shows it.
+    void connectedChanged(bool connected);
+    // A note that must stand before the counters for a while.
+    void notice(const QString& text);
+
+private:
+    void buildControls();
+    void buildConnection();
+    void buildCaptures();
+    void showConnected(bool connected);
+    void recordCaptureClick();
+    void openCaptureClick();
+    void playCaptureClick();
+    void showCaptureState();
+
+    ConnectionPageParts p;
+    Connection* m_connection = nullptr;
+
+    QLabel* Image2 = nullptr;
+    QLabel* Label3 = nullptr;
+    DropDownComboBox* COMPORTS = nullptr;
+    QLabel* Label4 = nullptr;
+    DropDownComboBox* COMPORTS1 = nullptr;
+    QPushButton* connect = nullptr;
+    QPushButton* dsc = nullptr;
+    QLabel* Label5 = nullptr;
+    // Captures: recording, opening and playing candump logs.
+    QPushButton* recordCapture = nullptr;
+    QPushButton* openCapture = nullptr;
+    QComboBox* captureRate = nullptr;
+    QProgressBar* captureProgress = nullptr;
+    QPushButton* stopCapture = nullptr;
+    QPushButton* playCapture = nullptr;
+    QCheckBox* playOnlyIds = nullptr;
+    CaptureRecorder* m_recorder = nullptr;
+    CaptureFeeder* m_feeder = nullptr;
+    CapturePlayer* m_capturePlayer = nullptr;
+    QString m_recordAtConnect;
+    QString m_captureFile;
+};

@@ -1,0 +1,407 @@
+// The value monitor page: the grid and its commands, and its view-only
+// parts: byte highlights in the grid, the figures pane beside it and the
+// plot under it. The views read what the frames brought; none of them
+// writes the grid.
+#include "valuemonitorpage.h"
+
+#include "anchors.h"
+#include "annotationstore.h"
+#include "atomicfile.h"
+#include "dialogs.h"
+#include "errorguard.h"
+#include "frameanalysis.h"
+#include "gridfile.h"
+#include "gridmodel.h"
+#include "linetime.h"
+#include "makecontrol.h"
+#include "monitorviews.h"
+#include "receivepipeline.h"
+#include "toolport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+const char* const kColumnKeys[] = {"frames", "rate", "period", "since"};
+const QString kSettingsFile = QStringLiteral("settings/monitor.set");
+// The shared tick: the fade is drawn in steps of it, the figures and the
+// plot are redrawn every few of them.
+constexpr int kTickMs = 100;
+constexpr int kFiguresEvery = 5;
+constexpr int kPlotEvery = 2;
+
+qint64 nowMs()
+{
+    return linetime::steadyMicros() / 1000;
+}
+
+} // namespace
+
+ValueMonitorPage::ValueMonitorPage(const ValueMonitorParts& parts, QWidget* parent) : QWidget(parent), p(parts)
+{
+    setObjectName(QStringLiteral("valuesmonitortab"));
+    buildControls();
+    buildViews();
+    const ErrorGuard& g = *p.guard;
+    connect(StringGrid1, &QTableView::clicked, this, g.wrap([this] { StringGrid1Click(); }));
+    connect(StringGrid1, &QTableView::doubleClicked, this, g.wrap([this] { StringGrid1DblClick(); }));
+    connect(Button4, &QPushButton::clicked, this, g.wrap([this] { Button4Click(); }));
+    connect(Button12, &QPushButton::clicked, this, g.wrap([this] { Button12Click(); }));
+    connect(sizeauto, &QPushButton::clicked, this, g.wrap([this] { sizeautoClick(); }));
+    connect(Button6, &QPushButton::clicked, this, g.wrap([this] { Button6Click(); }));
+}
+
+QItemSelectionModel* ValueMonitorPage::gridSelection() const
+{
+    return StringGrid1->selectionModel();
+}
+
+void ValueMonitorPage::loadTemplate()
+{
+    const GridData grid = loadGridFile(dataPath(QStringLiteral("templates/empty.vmf")));
+    p.grid->setGrid(grid.header, grid.rows, grid.columnCount());
+}
+
+void ValueMonitorPage::bytesChanged()
+{
+    // A changed byte starts its fade; the tick draws it.
+    if (!m_highlights->isEnabled())
+        return;
+    m_fadeUntilMs = nowMs() + ByteHighlights::kFadeMs;
+    if (!monitorTimer->isActive())
+        monitorTimer->start();
+}
+
+void ValueMonitorPage::buildControls()
+{
+    QWidget* page = this;
+    auto* a = new Anchors(page, kPageDesign);
+    valuemonitoron = makeButton(page, "valuemonitoron", QStringLiteral("Listen"));
+    valuemonitoron->setCheckable(true);
+    valuemonitoron->setToolTip(
+        QStringLiteral("You can use this toggle for Pause or permanenty start/stop listening"));
+    // The fallback fonts need more room for the check box's caption than
+    // the design gives it: at the narrowest window the row fits only with a
+    // narrower Listen and "Sort by name" buttons.
+    a->place(valuemonitoron, {8, 6, 80, 25});
+    onlyexists = makeCheck(page, "onlyexists", QStringLiteral("Update if exists"), false);
+    a->place(onlyexists, {95, 9, 120, 19});
+    Button12 = makeButton(page, "Button12", QStringLiteral("Sort by name"));
+    a->place(Button12, {220, 6, 96, 25}, Anchors::TopRight);
+    Button4 = makeButton(page, "Button4", QStringLiteral("Sort by ID"));
+    a->place(Button4, {321, 6, 75, 25}, Anchors::TopRight);
+    sizeauto = makeButton(page, "sizeauto", QStringLiteral("Auto Size"));
+    a->place(sizeauto, {401, 6, 75, 25}, Anchors::TopRight);
+    Button6 = makeButton(page, "Button6", QStringLiteral("Clear All"));
+    a->place(Button6, {481, 6, 75, 25}, Anchors::TopRight);
+
+    // The grid fills the page as designed; what lies beside it in the
+    // splitters shows only when the user turns it on.
+    monitorSplitter = make<QSplitter>(page, "monitorSplitter", Qt::Vertical);
+    monitorSplitter->setChildrenCollapsible(false);
+    figuresSplitter = make<QSplitter>(monitorSplitter, "figuresSplitter", Qt::Horizontal);
+    figuresSplitter->setChildrenCollapsible(false);
+    StringGrid1 = make<QTableView>(figuresSplitter, "StringGrid1");
+    StringGrid1->setModel(p.grid);
+    StringGrid1->setFont(
+        fontOf({QStringLiteral("Fixedsys"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")}, 19));
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    StringGrid1->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    StringGrid1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    StringGrid1->verticalHeader()->hide();
+    StringGrid1->verticalHeader()->setDefaultSectionSize(24);
+    StringGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #FFBF00; color: black; "
+                       "border: 1px solid #a07800; padding: 2px; }"));
+    StringGrid1->horizontalHeader()->setSectionsClickable(false);
+    a->place(monitorSplitter, {8, 40, 550, 500}, Anchors::All);
+
+    Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
+    Button5->hide();
+    a->place(Button5, {393, 96, 101, 25});
+}
+
+void ValueMonitorPage::StringGrid1Click()
+{
+    const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row() + 1;
+    idname = p.grid->cell(row, GridModel::kNameColumn);
+    emit idPicked(p.grid->cell(row, 0));
+    p.composer->writeNewcommand(p.grid->joinedCells(row, 0, 9));
+}
+
+void ValueMonitorPage::StringGrid1DblClick()
+{
+    const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    const int column = current.column();
+    if (column < GridModel::kNameColumn || column > GridModel::kNote2Column)
+        return;
+    const int shownRow = current.row() + 1;
+    const QString id = p.grid->cell(shownRow, 0);
+    QString caption;
+    QString prompt;
+    switch (column) {
+    case GridModel::kNameColumn:
+        caption = QStringLiteral("Change the name of the ID");
+        prompt = QStringLiteral("Please select simple name for this ID ") + id;
+        break;
+    case GridModel::kNote1Column:
+        caption = QStringLiteral("Change Note 1");
+        prompt = QStringLiteral("Enter simple note for this ID: ") + id;
+        break;
+    default:
+        caption = QStringLiteral("Change Note 2");
+        prompt = QStringLiteral("Enter note for the full message: ") + p.commandText();
+        break;
+    }
+    const QString answer = p.dialogs->input(this, caption, prompt, p.grid->cell(shownRow, column));
+
+    // Lines keep arriving while the box is open: the answer goes to the row
+    // that is current now, and its file is named from it as it stands now.
+    const QModelIndex now = StringGrid1->selectionModel()->currentIndex();
+    if (!now.isValid())
+        return;
+    const int row = now.row() + 1;
+    p.grid->setCell(row, column, answer);
+    // As Auto Size would size it, so that the new text shows whole.
+    StringGrid1->resizeColumnToContents(column);
+    idname = answer;
+    switch (column) {
+    case GridModel::kNameColumn:
+        p.annotations->write(AnnotationStore::Kind::IdName, p.grid->cell(row, 0), idname);
+        break;
+    case GridModel::kNote1Column:
+        p.annotations->write(AnnotationStore::Kind::IdNote, p.grid->cell(row, 0), idname);
+        break;
+    default:
+        p.annotations->write(AnnotationStore::Kind::MessageNote, ReceivePipeline::trimBlanks(p.commandText()),
+                           idname);
+        break;
+    }
+    idname.clear();
+}
+
+void ValueMonitorPage::Button4Click()
+{
+    p.grid->sortRows(0);
+}
+
+void ValueMonitorPage::Button12Click()
+{
+    p.grid->sortRows(GridModel::kNameColumn);
+}
+
+void ValueMonitorPage::sizeautoClick()
+{
+    StringGrid1->resizeColumnsToContents();
+}
+
+void ValueMonitorPage::Button6Click()
+{
+    // Two archives in the same second must not replace each other: a later
+    // one gets a counter after the time stamp, which sorts after it.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyddMMHHmmss"));
+    QString path = dataPath(QStringLiteral("templates/") + stamp + QStringLiteral("temp.vmf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dataPath(QStringLiteral("templates/%1v%2temp.vmf").arg(stamp).arg(n, 2, 10, QLatin1Char('0')));
+    saveGridFile(path, p.grid->header(), p.grid->rows(), p.grid->columnCount());
+    loadTemplate();
+}
+
+
+void ValueMonitorPage::buildViews()
+{
+    m_highlights = new ByteHighlights(p.grid, p.analysis, this);
+    StringGrid1->setItemDelegate(m_highlights);
+    // Clear All empties the grid: its rows appear anew, with nothing seen.
+    QObject::connect(p.grid, &QAbstractItemModel::modelReset, this, [this] { p.analysis->clear(); });
+
+    m_figures = new FiguresModel(p.grid, p.analysis, this);
+    idFigures = new QTableView(figuresSplitter);
+    idFigures->setObjectName(QStringLiteral("idFigures"));
+    idFigures->setModel(m_figures);
+    // Row for row beside the grid: the same font, header and row height,
+    // and the grid's vertical scrolling.
+    idFigures->setFont(StringGrid1->font());
+    idFigures->horizontalHeader()->setStyleSheet(StringGrid1->horizontalHeader()->styleSheet());
+    idFigures->horizontalHeader()->setSectionsClickable(false);
+    idFigures->verticalHeader()->hide();
+    idFigures->verticalHeader()->setDefaultSectionSize(StringGrid1->verticalHeader()->defaultSectionSize());
+    idFigures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    idFigures->setSelectionMode(QAbstractItemView::NoSelection);
+    idFigures->setFocusPolicy(Qt::NoFocus);
+    idFigures->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    idFigures->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    idFigures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    idFigures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QScrollBar* gridBar = StringGrid1->verticalScrollBar();
+    QScrollBar* figuresBar = idFigures->verticalScrollBar();
+    QObject::connect(gridBar, &QScrollBar::valueChanged, figuresBar, &QScrollBar::setValue);
+    QObject::connect(figuresBar, &QScrollBar::valueChanged, gridBar, &QScrollBar::setValue);
+    idFigures->hide();
+    // A wider window widens the grid; the figures keep their width.
+    figuresSplitter->setStretchFactor(0, 1);
+    figuresSplitter->setStretchFactor(1, 0);
+
+    plotPanel = new PlotPanel(p.analysis, monitorSplitter);
+    plotPanel->setObjectName(QStringLiteral("plotPanel"));
+    plotPanel->hide();
+    monitorSplitter->setStretchFactor(0, 1);
+    monitorSplitter->setStretchFactor(1, 0);
+
+    // The header's menu, on the grid's titles and on the figures' alike.
+    QList<QAction*> menu;
+    for (int c = 0; c < FiguresModel::ColumnCount; ++c) {
+        QAction* column = new QAction(m_figures->headerData(c, Qt::Horizontal).toString(), this);
+        column->setObjectName(QStringLiteral("%1Column").arg(QLatin1String(kColumnKeys[c])));
+        column->setCheckable(true);
+        figuresColumns[c] = column;
+        menu << column;
+    }
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    menu << separator;
+    byteHighlights = new QAction(QStringLiteral("Byte highlights"), this);
+    byteHighlights->setObjectName(QStringLiteral("byteHighlights"));
+    byteHighlights->setCheckable(true);
+    byteHighlights->setChecked(true);
+    showPlot = new QAction(QStringLiteral("Plot the selected row"), this);
+    showPlot->setObjectName(QStringLiteral("showPlot"));
+    showPlot->setCheckable(true);
+    menu << byteHighlights << showPlot;
+    for (QHeaderView* header : {StringGrid1->horizontalHeader(), idFigures->horizontalHeader()}) {
+        header->setContextMenuPolicy(Qt::ActionsContextMenu);
+        header->addActions(menu);
+    }
+
+    monitorTimer = new QTimer(this);
+    monitorTimer->setObjectName(QStringLiteral("monitorTimer"));
+    monitorTimer->setInterval(kTickMs);
+    QObject::connect(monitorTimer, &QTimer::timeout, this, p.guard->wrap([this] { monitorTick(); }));
+
+    loadViews();
+    for (QAction* action : menu)
+        QObject::connect(action, &QAction::toggled, this, p.guard->wrap([this, action] {
+                             showViews();
+                             if (action != showPlot)
+                                 saveViews();
+                         }));
+    showViews();
+}
+
+void ValueMonitorPage::loadViews()
+{
+    QByteArray text;
+    try {
+        text = readWholeFile(dataPath(kSettingsFile));
+    } catch (const std::exception&) {
+        return;  // none yet: the figures hidden, the highlights on
+    }
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> pair = line.trimmed().split('=');
+        if (pair.size() != 2)
+            continue;
+        const bool on = pair.at(1) == "1";
+        for (int c = 0; c < FiguresModel::ColumnCount; ++c)
+            if (pair.at(0) == kColumnKeys[c])
+                figuresColumns[c]->setChecked(on);
+        if (pair.at(0) == "highlights")
+            byteHighlights->setChecked(on);
+    }
+}
+
+void ValueMonitorPage::saveViews()
+{
+    QByteArray text;
+    for (int c = 0; c < FiguresModel::ColumnCount; ++c)
+        text += QByteArray(kColumnKeys[c]) + (figuresColumns[c]->isChecked() ? "=1\n" : "=0\n");
+    text += byteHighlights->isChecked() ? "highlights=1\n" : "highlights=0\n";
+    writeFileAtomically(dataPath(kSettingsFile), text);
+}
+
+void ValueMonitorPage::showViews()
+{
+    m_highlights->setEnabled(byteHighlights->isChecked());
+    StringGrid1->viewport()->update();
+
+    bool anyColumn = false;
+    for (int c = 0; c < FiguresModel::ColumnCount; ++c) {
+        idFigures->setColumnHidden(c, !figuresColumns[c]->isChecked());
+        anyColumn = anyColumn || figuresColumns[c]->isChecked();
+    }
+    if (anyColumn == idFigures->isHidden()) {
+        idFigures->setVisible(anyColumn);
+        if (anyColumn) {
+            m_figures->refresh(nowMs());
+            idFigures->resizeColumnsToContents();
+        }
+    }
+    if (anyColumn) {
+        int width = 2 * idFigures->frameWidth();
+        for (int c = 0; c < FiguresModel::ColumnCount; ++c)
+            if (!idFigures->isColumnHidden(c))
+                width += idFigures->columnWidth(c);
+        // Whole, however the splitter was sized before it was shown.
+        idFigures->setMinimumWidth(width);
+        const int total = figuresSplitter->width();
+        figuresSplitter->setSizes({std::max(total - width, 0), width});
+        idFigures->verticalScrollBar()->setValue(StringGrid1->verticalScrollBar()->value());
+    }
+
+    if (showPlot->isChecked() == plotPanel->isHidden()) {
+        plotPanel->setVisible(showPlot->isChecked());
+        if (showPlot->isChecked()) {
+            const int total = monitorSplitter->height();
+            monitorSplitter->setSizes({total - total * 2 / 5, total * 2 / 5});
+        }
+    }
+    monitorTick();
+}
+
+void ValueMonitorPage::monitorTick()
+{
+    const qint64 now = nowMs();
+    m_highlights->setNow(now);
+    const bool fading = m_fadeUntilMs >= 0;
+    if (fading) {
+        // Only the byte cells fade.
+        const int left = StringGrid1->columnViewportPosition(GridModel::byteColumn(1));
+        const int right = StringGrid1->columnViewportPosition(GridModel::byteColumn(8))
+                          + StringGrid1->columnWidth(GridModel::byteColumn(8));
+        StringGrid1->viewport()->update(QRect(left, 0, right - left, StringGrid1->viewport()->height()));
+        if (now >= m_fadeUntilMs)
+            m_fadeUntilMs = -1;
+    }
+    ++m_monitorTicks;
+    const bool figures = idFigures->isVisible();
+    if (figures && m_monitorTicks % kFiguresEvery == 0)
+        m_figures->refresh(now);
+    const bool plot = plotPanel->isVisible() && !plotPanel->isFrozen();
+    if (plot && m_monitorTicks % kPlotEvery == 0) {
+        const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+        plotPanel->setIdentifier(current.isValid() ? p.grid->cell(current.row() + 1, GridModel::kIdColumn)
+                                                   : QString());
+        plotPanel->refresh(now);
+    }
+    if (m_fadeUntilMs >= 0 || figures || plot) {
+        if (!monitorTimer->isActive())
+            monitorTimer->start();
+    } else {
+        monitorTimer->stop();
+    }
+}
