@@ -132,6 +132,8 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
         return;
     m_lost = true;
     m_lostReason = m_port.errorString();
+    // What the port still holds (a flood left there) came before the loss.
+    take(m_port.readAll(), linetime::Stamp::now());
     m_port.close();
     m_port.clearError();
     // Lines that arrived before the drop are still handled, and the loss is
@@ -187,11 +189,8 @@ void SerialLink::run()
     // What the port held back while the queue was full.
     if (m_port.isOpen() && m_port.bytesAvailable() > 0 && qsizetype(m_read.size()) < kMostWaiting)
         readPort();
-    // The port's backlog waits for the next flush, so that a flood is
-    // painted a few times a second; a capture's lines come in slices of
-    // their own and go on at once.
-    if (!m_held && !m_read.empty())
-        schedule();
-    else if (!m_held && !m_fed.empty())
+    // A backlog goes on at once: a flood is handled as fast as it is read,
+    // also when the machine lets us run only now and then.
+    if (!m_held && (!m_read.empty() || !m_fed.empty()))
         queueRun();
 }

@@ -29,7 +29,8 @@ struct ReceivedLine
 // delay in handling changes a line's time. The lines read wait in one queue
 // and are handed on from one place, run(): at once when the line was quiet,
 // otherwise in one batch from a single-shot flush timer at most kFlushMs
-// after the batch before, so a busy bus makes a few batches a second. A run
+// after the batch before, so a busy bus makes a few batches a second (a
+// backlog goes on at once, in batches of at most kBatchBudgetMs). A run
 // emits lineReceived() for each line in order, never one inside another, and
 // ends with batchEnded(), the moment for views to catch up. A run that waits
 // (a message box, the pause after the greeting) holds the lines that follow
@@ -42,8 +43,9 @@ public:
     // The longest a read line waits for its batch: the window stays live.
     static constexpr int kFlushMs = 50;
     // A batch handles lines for at most this long, so that a flooded line
-    // still leaves room for timers and input; the rest wait for the next.
-    static constexpr int kBatchBudgetMs = 20;
+    // still leaves room for timers and input and is painted a few times a
+    // second; the rest go on in the next batch, at once.
+    static constexpr int kBatchBudgetMs = 40;
     // A flood the handling cannot keep up with is left in the port, which
     // holds up the sender, rather than queued without bound.
     static constexpr qsizetype kMostWaiting = 4096;
