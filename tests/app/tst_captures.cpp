@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -199,8 +200,12 @@ void TestCaptures::recordingReadsBackWithPythonCan()
 
 void TestCaptures::recordingKeepsTheBusPace()
 {
-    // A busy line is read in gulps; while recording the gulps stay short,
-    // so the recorded times of a steady bus keep close to its pace.
+    // A steady bus at the adapter's top rate, 78 frames a second: each
+    // recorded gap is the gap between the adapter's writes, within the 2 ms
+    // a user reading periods is promised, plus 3 ms for a test process that
+    // a loaded machine preempts between the adapter's write and the read.
+    constexpr qint64 kPromisedUs = 2'000;
+    constexpr qint64 kLoadUs = 3'000;
     WindowRig rig;
     QVERIFY(rig.ready());
     auto* serial = control<SerialLink>(*rig.form, QStringLiteral("Serial"));
@@ -208,9 +213,9 @@ void TestCaptures::recordingKeepsTheBusPace()
     QPushButton* record = startRecording(rig, path);
     QVERIFY(record->isChecked());
 
-    // The adapter's top rate: 78 frames a second, one every 12.8 ms.
     constexpr int kFrames = 160;
     const qint64 before = serial->linesRead();
+    rig.adapter.setWrittenLinesKept(true);
     rig.adapter.setTrafficSource(std::make_unique<CarBus>(3));
     rig.adapter.setTrafficLimit(kFrames);
     rig.adapter.setPacing(Pacer::Mode::FramesPerSecond, 78);
@@ -218,19 +223,32 @@ void TestCaptures::recordingKeepsTheBusPace()
     QTRY_COMPARE_WITH_TIMEOUT(serial->linesRead(), before + kFrames, 20000);
     rig.click(record);
     QVERIFY(!record->isChecked());
+    const QList<VirtualAdapter::WrittenLine> written = rig.adapter.writtenLines();
+    QCOMPARE(written.size(), kFrames);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QList<double> times;
+    QList<qint64> recordedUs;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            times << line.mid(1, line.indexOf(')') - 1).toDouble();
+        if (line.isEmpty())
+            continue;
+        // "(seconds.micros) ...": whole microseconds, no rounding.
+        const QByteArray time = line.mid(1, line.indexOf(')') - 1);
+        const qsizetype dot = time.indexOf('.');
+        recordedUs << time.left(dot).toLongLong() * 1'000'000 + time.mid(dot + 1).toLongLong();
     }
-    QCOMPARE(times.size(), kFrames);
-    double widest = 0;
-    for (qsizetype i = 1; i < times.size(); ++i)
-        widest = std::max(widest, times.at(i) - times.at(i - 1));
-    QVERIFY2(widest < 0.12, qPrintable(QStringLiteral("%1 ms between two recorded frames").arg(widest * 1000)));
+    QCOMPARE(recordedUs.size(), kFrames);
+    QString problems;
+    int beyondPromise = 0;
+    for (qsizetype i = 1; i < kFrames; ++i) {
+        const qint64 off = (recordedUs.at(i) - recordedUs.at(i - 1)) - (written.at(i).steadyUs - written.at(i - 1).steadyUs);
+        beyondPromise += std::abs(off) > kPromisedUs ? 1 : 0;
+        if (std::abs(off) > kPromisedUs + kLoadUs)
+            problems += QStringLiteral("gap %1 recorded %2 ms off the adapter's; ").arg(i).arg(double(off) / 1000, 0, 'f', 2);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    // The slack is for the odd preempted read, not for a coarse clock.
+    QVERIFY2(beyondPromise <= kFrames / 20, qPrintable(QStringLiteral("%1 gaps more than 2 ms off").arg(beyondPromise)));
 }
 
 void TestCaptures::recordingOntoFullDiskStopsOnce()
