@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -166,12 +167,17 @@ void TestSerialLink::linesTimedWhenRead()
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.left(2000)));
     // Lines written apart and handed on a few at a time keep times of their
-    // own, not their batch's: only a read that came late may join two.
+    // own, not their batch's: the gap between two lines' times is the gap
+    // between their writes, to within half of it, unless a read came late.
     if (apart) {
-        qsizetype own = 0;
-        for (qsizetype i = 1; i < rig.handed.size(); ++i)
-            own += rig.handed.at(i).line.at.steadyUs != rig.handed.at(i - 1).line.at.steadyUs ? 1 : 0;
-        QVERIFY2(own >= rig.handed.size() / 2, qPrintable(QStringLiteral("%1 of %2 lines timed apart").arg(own).arg(lines)));
+        qsizetype kept = 0;
+        for (qsizetype i = 1; i < rig.handed.size(); ++i) {
+            const qint64 writtenGap = rig.adapter.writtenLines().at(i).steadyUs - rig.adapter.writtenLines().at(i - 1).steadyUs;
+            const qint64 timedGap = rig.handed.at(i).line.at.steadyUs - rig.handed.at(i - 1).line.at.steadyUs;
+            kept += std::abs(timedGap - writtenGap) <= writtenGap / 2 ? 1 : 0;
+        }
+        QVERIFY2(kept >= rig.handed.size() / 2,
+                 qPrintable(QStringLiteral("%1 of %2 lines timed their gap from the line before").arg(kept).arg(lines)));
     }
 }
 
