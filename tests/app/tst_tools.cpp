@@ -293,7 +293,9 @@ void TestTools::runList()
         QCOMPARE(control<QPushButton>(form, "Button2")->text(), kStop);
         QVERIFY(control<QTimer>(form, "Timer1")->isActive());
         rig.click(control<QPushButton>(form, "Button2"));
-        const qsizetype atStop = rig.adapter.commands().size();
+        // Counted where written: the adapter tells a command only after a
+        // quiet spell.
+        const qsizetype atStop = written.sent.size();
         QCOMPARE(sent(rig.adapter).mid(0, commands.size()), commands);
         QTest::qWait(300);
         QCOMPARE(rig.adapter.commands().size(), atStop);
@@ -683,7 +685,9 @@ void TestTools::sweep()
     QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= commands.size(), 3000);
     rig.click(control<QPushButton>(form, "Button1"));
     QVERIFY(!control<QTimer>(form, "sneder")->isActive());
-    const qsizetype atStop = rig.adapter.commands().size();
+    // Counted where written: the adapter tells a command only after a quiet
+    // spell.
+    const qsizetype atStop = written.sent.size();
     QTest::qWait(300);
     QCOMPARE(rig.adapter.commands().size(), atStop);
 
