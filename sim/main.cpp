@@ -109,6 +109,11 @@ int main(int argc, char* argv[])
         QStringLiteral("record"),
         QStringLiteral("Append every received transmit command ('*...') to FILE, one per line, as received."),
         QStringLiteral("FILE"));
+    const QCommandLineOption writeTimesOption(
+        QStringLiteral("write-times"),
+        QStringLiteral("Append 'MICROS LINE' to FILE for every line written to the pty: the steady clock's "
+                       "microseconds just before the write, for measuring how well a reader times its lines."),
+        QStringLiteral("FILE"));
     const QCommandLineOption noGreetOption(QStringLiteral("no-greet"),
                                            QStringLiteral("Do not greet when the port is opened."));
     const QCommandLineOption greetDelayOption(QStringLiteral("greet-delay"),
@@ -132,7 +137,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("Log events on stderr."));
 
     parser.addOptions({linkOption, trafficOption, replayOption, loopOption, rateOption, countOption, seedOption,
-                       immediateOption, recordOption, noGreetOption, greetDelayOption, noEchoOption, faultOption,
+                       immediateOption, recordOption, writeTimesOption, noGreetOption, greetDelayOption, noEchoOption, faultOption,
                        faultIntervalOption, hangupOption, verboseOption});
     parser.process(app);
 
@@ -208,6 +213,26 @@ int main(int argc, char* argv[])
             record.write(c.raw + '\n');
             record.flush();
         });
+    }
+
+    // Written out a few times a second, away from the writes being timed.
+    QFile writeTimes;
+    QTimer writeTimesTimer;
+    auto saveWriteTimes = [&adapter, &writeTimes] {
+        QByteArray text;
+        for (const VirtualAdapter::WrittenLine& line : adapter.takeWrittenLines())
+            text += QByteArray::number(line.steadyUs) + ' ' + line.text + '\n';
+        writeTimes.write(text);
+        writeTimes.flush();
+    };
+    if (parser.isSet(writeTimesOption)) {
+        writeTimes.setFileName(parser.value(writeTimesOption));
+        if (!writeTimes.open(QIODevice::WriteOnly | QIODevice::Append))
+            return usageError(
+                QStringLiteral("cannot write %1: %2").arg(writeTimes.fileName(), writeTimes.errorString()));
+        adapter.setWrittenLinesKept(true);
+        QObject::connect(&writeTimesTimer, &QTimer::timeout, &app, saveWriteTimes);
+        writeTimesTimer.start(250);
     }
 
     if (parser.isSet(verboseOption)) {
@@ -294,5 +319,7 @@ int main(int argc, char* argv[])
 
     const int loopCode = app.exec();
     adapter.stop();
+    if (writeTimes.isOpen())
+        saveWriteTimes();
     return exitCode != 0 ? exitCode : loopCode;
 }

@@ -1,5 +1,6 @@
 #include "virtualadapter.h"
 
+#include "linetime.h"
 #include "protocol.h"
 
 #include <QFile>
@@ -376,7 +377,8 @@ void VirtualAdapter::enqueue(const QByteArray& bytes, bool trafficLine, bool cou
     m_out.append(bytes);
     m_bytesQueued += bytes.size();
     if (countsAsLine)
-        m_marks.push_back({m_bytesQueued, trafficLine});
+        m_marks.push_back({m_bytesQueued, trafficLine,
+                           m_keepWritten ? bytes.chopped(qsizetype(qstrlen(protocol::kLineEnd))) : QByteArray()});
 }
 
 void VirtualAdapter::flushOutgoing()
@@ -385,10 +387,12 @@ void VirtualAdapter::flushOutgoing()
         return;
     while (m_outPos < m_out.size()) {
         const size_t size = static_cast<size_t>(qMin(m_out.size() - m_outPos, kWriteChunk));
+        const qint64 before = linetime::steadyMicros();
         const ssize_t n = ::write(m_master, m_out.constData() + m_outPos, size);
         if (n > 0) {
             m_outPos += n;
             m_bytesWritten += n;
+            lineWritten(before);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -404,13 +408,6 @@ void VirtualAdapter::flushOutgoing()
         return;
     }
 
-    while (!m_marks.empty() && m_marks.front().end <= m_bytesWritten) {
-        ++m_linesSent;
-        if (m_marks.front().traffic)
-            ++m_trafficSent;
-        m_marks.pop_front();
-    }
-
     if (m_outPos >= m_out.size()) {
         m_out.clear();
         m_outPos = 0;
@@ -424,6 +421,18 @@ void VirtualAdapter::flushOutgoing()
         && !m_pumpTimer.isActive())
         m_pumpTimer.start(0);
     checkTrafficFinished();
+}
+
+void VirtualAdapter::lineWritten(qint64 steadyUs)
+{
+    while (!m_marks.empty() && m_marks.front().end <= m_bytesWritten) {
+        ++m_linesSent;
+        if (m_marks.front().traffic)
+            ++m_trafficSent;
+        if (m_keepWritten)
+            m_written.append({steadyUs, std::move(m_marks.front().text)});
+        m_marks.pop_front();
+    }
 }
 
 void VirtualAdapter::dropOutgoing()

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -41,6 +42,14 @@ public:
     {
         qint64 atMs = 0;
         QByteArray bytes;
+    };
+
+    // A line sent, and the steady-clock microsecond (linetime::steadyMicros)
+    // just before the write that completed it: no reader can have it sooner.
+    struct WrittenLine
+    {
+        qint64 steadyUs = 0;
+        QByteArray text; // without its line end
     };
 
     static constexpr int kDefaultQuietGapMs = 30;
@@ -80,6 +89,11 @@ public:
     qint64 trafficLinesSent() const { return m_trafficSent; } // fully written to the pty
     qint64 linesSent() const { return m_linesSent; }           // every kind of line
     qint64 bytesPending() const { return m_out.size() - m_outPos; }
+
+    // Off by default: a long run would keep every line.
+    void setWrittenLinesKept(bool kept) { m_keepWritten = kept; }
+    const QList<WrittenLine>& writtenLines() const { return m_written; }
+    QList<WrittenLine> takeWrittenLines() { return std::exchange(m_written, {}); }
 
     // Sending. Lines get CR LF; nothing is sent while no slave is open.
     void sendLine(const QByteArray& line);
@@ -134,6 +148,7 @@ private:
 
     void enqueue(const QByteArray& bytes, bool trafficLine, bool countsAsLine);
     void flushOutgoing();
+    void lineWritten(qint64 steadyUs);
     void dropOutgoing();
     void setWriteWatch(bool on);
 
@@ -171,6 +186,7 @@ private:
     {
         qint64 end = 0;
         bool traffic = false;
+        QByteArray text; // kept only while written lines are
     };
     QByteArray m_out;
     qsizetype m_outPos = 0;
@@ -178,6 +194,8 @@ private:
     qint64 m_bytesWritten = 0;
     std::deque<LineMark> m_marks;
     qint64 m_linesSent = 0;
+    bool m_keepWritten = false;
+    QList<WrittenLine> m_written;
 
     std::unique_ptr<TrafficSource> m_source;
     TrafficStart m_trafficStart = TrafficStart::AfterSpeedToken;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -199,8 +200,15 @@ void TestCaptures::recordingReadsBackWithPythonCan()
 
 void TestCaptures::recordingKeepsTheBusPace()
 {
-    // A busy line is read in gulps; while recording the gulps stay short,
-    // so the recorded times of a steady bus keep close to its pace.
+    // A steady bus at the adapter's top rate, 78 frames a second, one every
+    // 12.8 ms: the recorded gaps are the gaps between the adapter's writes,
+    // the typical one within the 2 ms a user reading periods is promised. A
+    // loaded machine may preempt this one process, adapter and reader alike,
+    // between a write and its read, which moves that gap and the next by a
+    // scheduler's slice; still most stay within half a frame period. Times of
+    // a batch, not of a read, would put most gaps off by a whole period.
+    constexpr qint64 kPromisedUs = 2'000;
+    constexpr qint64 kHalfPeriodUs = 6'400;
     WindowRig rig;
     QVERIFY(rig.ready());
     auto* serial = control<SerialLink>(*rig.form, QStringLiteral("Serial"));
@@ -208,9 +216,9 @@ void TestCaptures::recordingKeepsTheBusPace()
     QPushButton* record = startRecording(rig, path);
     QVERIFY(record->isChecked());
 
-    // The adapter's top rate: 78 frames a second, one every 12.8 ms.
     constexpr int kFrames = 160;
     const qint64 before = serial->linesRead();
+    rig.adapter.setWrittenLinesKept(true);
     rig.adapter.setTrafficSource(std::make_unique<CarBus>(3));
     rig.adapter.setTrafficLimit(kFrames);
     rig.adapter.setPacing(Pacer::Mode::FramesPerSecond, 78);
@@ -218,19 +226,34 @@ void TestCaptures::recordingKeepsTheBusPace()
     QTRY_COMPARE_WITH_TIMEOUT(serial->linesRead(), before + kFrames, 20000);
     rig.click(record);
     QVERIFY(!record->isChecked());
+    const QList<VirtualAdapter::WrittenLine> written = rig.adapter.writtenLines();
+    QCOMPARE(written.size(), kFrames);
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QList<double> times;
+    QList<qint64> recordedUs;
     for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            times << line.mid(1, line.indexOf(')') - 1).toDouble();
+        if (line.isEmpty())
+            continue;
+        // "(seconds.micros) ...": whole microseconds, no rounding.
+        const QByteArray time = line.mid(1, line.indexOf(')') - 1);
+        const qsizetype dot = time.indexOf('.');
+        recordedUs << time.left(dot).toLongLong() * 1'000'000 + time.mid(dot + 1).toLongLong();
     }
-    QCOMPARE(times.size(), kFrames);
-    double widest = 0;
-    for (qsizetype i = 1; i < times.size(); ++i)
-        widest = std::max(widest, times.at(i) - times.at(i - 1));
-    QVERIFY2(widest < 0.12, qPrintable(QStringLiteral("%1 ms between two recorded frames").arg(widest * 1000)));
+    QCOMPARE(recordedUs.size(), kFrames);
+    QList<qint64> offUs;
+    for (qsizetype i = 1; i < kFrames; ++i)
+        offUs << std::abs((recordedUs.at(i) - recordedUs.at(i - 1)) - (written.at(i).steadyUs - written.at(i - 1).steadyUs));
+    std::sort(offUs.begin(), offUs.end());
+    const qint64 medianUs = offUs.at(offUs.size() / 2);
+    const auto withinHalfPeriod = std::count_if(offUs.cbegin(), offUs.cend(), [](qint64 us) { return us <= kHalfPeriodUs; });
+    QVERIFY2(medianUs <= kPromisedUs && withinHalfPeriod >= offUs.size() * 3 / 4,
+             qPrintable(QStringLiteral("recorded gaps off the adapter's by %1 ms in the median, %2 of %3 within half a "
+                                       "frame period, the worst by %4 ms")
+                            .arg(double(medianUs) / 1000, 0, 'f', 2)
+                            .arg(withinHalfPeriod)
+                            .arg(offUs.size())
+                            .arg(double(offUs.last()) / 1000, 0, 'f', 2)));
 }
 
 void TestCaptures::recordingOntoFullDiskStopsOnce()

@@ -1,7 +1,10 @@
 // The automation tools through the window: the run list player, the opposite
 // message, the field sweep, the node login and keep-alive frames, the code
 // generator. The frames the virtual adapter receives on its end of the pty
-// are the evidence: their bytes, their order and their spacing.
+// are the evidence of what went out and in which order; their spacing is
+// measured where the program writes them, as its sender tells.
+#include "linetime.h"
+#include "sender.h"
 #include "windowrig.h"
 
 #include <QAction>
@@ -24,8 +27,9 @@ const QString kStop = QStringLiteral("\u25CB Stop");
 const QStringList kGlyphs = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
 const QString kZeroCommand = QStringLiteral("*0000000000000000000000000000");
 
-// How far a frame may stray from when its timer says it is due.
-constexpr qint64 kEarlyMs = 50;
+// How far a frame may stray from when its timer says it is due: early only
+// by the slack of two clock readings, late by what a loaded machine adds.
+constexpr qint64 kEarlyUs = 2'000;
 constexpr qint64 kLateMs = 150;
 
 // Three run list lines and the commands they send.
@@ -80,22 +84,58 @@ QStringList sent(const VirtualAdapter& adapter)
     return out;
 }
 
-// Checks that command i arrived ticks[i] intervals after the one before it
-// (the first: after startMs), within the tolerance. Empty when all fit.
-QString spacingProblems(const QList<ReceivedCommand>& commands, qint64 startMs, const QList<int>& ticks,
-                        int intervalMs)
+// The commands the program wrote, as its sender told, each with the
+// steady-clock time it was written.
+struct SentCommands
+{
+    explicit SentCommands(const TForm1& form)
+    {
+        QObject::connect(form.findChild<Sender*>(QStringLiteral("sender")), &Sender::sent, &form,
+                         [this](const QByteArray& bytes, const linetime::Stamp& at) {
+                             if (bytes.startsWith('*'))
+                                 sent.append({QString::fromLatin1(bytes), at.steadyUs});
+                         });
+    }
+    void clear() { sent.clear(); }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& s : sent)
+            out << s.first;
+        return out;
+    }
+
+    QList<std::pair<QString, qint64>> sent;
+};
+
+// A repeating timer keeps its schedule after a late tick, so its commands
+// are due counted from the start; a chain of single shots counts each pause
+// from the command before.
+enum class DueFrom { Start, Previous };
+
+// Checks that command i was written ticks[i] intervals after the one before
+// it (the first: after startUs), early by no more than clock slack, and that
+// it is the command the adapter got. Empty when all fit.
+QString spacingProblems(const SentCommands& written, const QStringList& arrived, qint64 startUs,
+                        const QList<int>& ticks, int intervalMs, DueFrom from)
 {
     QString problems;
-    qint64 previous = startMs;
-    for (qsizetype i = 0; i < ticks.size() && i < commands.size(); ++i) {
-        const qint64 gap = commands.at(i).atMs - previous;
-        const qint64 due = qint64(ticks.at(i)) * intervalMs;
-        if (gap < due - kEarlyMs || gap > due + kLateMs)
-            problems += QStringLiteral("command %1 came %2 ms after the one before, due after %3 ms; ")
+    if (written.texts().mid(0, ticks.size()) != arrived.mid(0, ticks.size()))
+        problems += QStringLiteral("written %1, arrived %2; ")
+                        .arg(written.texts().join(QLatin1Char(' ')), arrived.join(QLatin1Char(' ')));
+    qint64 previous = startUs;
+    qint64 dueAt = startUs;
+    for (qsizetype i = 0; i < ticks.size() && i < written.sent.size(); ++i) {
+        const qint64 at = written.sent.at(i).second;
+        const qint64 dueUs = qint64(ticks.at(i)) * intervalMs * 1000;
+        dueAt = (from == DueFrom::Start ? dueAt : previous) + dueUs;
+        if (at < dueAt - kEarlyUs || at - previous > dueUs + kLateMs * 1000)
+            problems += QStringLiteral("command %1 written %2 ms after the one before, due after %3 ms (%4 ms from its due time); ")
                             .arg(i)
-                            .arg(gap)
-                            .arg(due);
-        previous = commands.at(i).atMs;
+                            .arg(double(at - previous) / 1000, 0, 'f', 1)
+                            .arg(dueUs / 1000)
+                            .arg(double(at - dueAt) / 1000, 0, 'f', 1);
+        previous = at;
     }
     return problems;
 }
@@ -239,7 +279,8 @@ void TestTools::runList()
     rig.adapter.clearReceived();
     const QString statusBefore = control<QLabel>(form, "Statusbar")->text();
 
-    const qint64 start = rig.adapter.elapsedMs();
+    SentCommands written(form);
+    const qint64 start = linetime::steadyMicros();
     rig.click(control<QPushButton>(form, "Button2"));
     QCOMPARE(control<QPushButton>(form, "Button2")->text(), kStop);
     QVERIFY(control<QTimer>(form, "Timer1")->isActive());
@@ -252,7 +293,9 @@ void TestTools::runList()
         QCOMPARE(control<QPushButton>(form, "Button2")->text(), kStop);
         QVERIFY(control<QTimer>(form, "Timer1")->isActive());
         rig.click(control<QPushButton>(form, "Button2"));
-        const qsizetype atStop = rig.adapter.commands().size();
+        // Counted where written: the adapter tells a command only after a
+        // quiet spell.
+        const qsizetype atStop = written.sent.size();
         QCOMPARE(sent(rig.adapter).mid(0, commands.size()), commands);
         QTest::qWait(300);
         QCOMPARE(rig.adapter.commands().size(), atStop);
@@ -267,7 +310,7 @@ void TestTools::runList()
         QTest::qWait(300);
         QCOMPARE(sent(rig.adapter), commands);
     }
-    const QString problems = spacingProblems(rig.adapter.commands(), start, ticks, 200);
+    const QString problems = spacingProblems(written, sent(rig.adapter), start, ticks, 200, DueFrom::Start);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(rig.dialogs.errors().isEmpty());
     QCOMPARE(control<QLabel>(form, "Statusbar")->text(), report.isEmpty() ? statusBefore : report);
@@ -410,12 +453,13 @@ void TestTools::trackBarSetsInterval()
 
     control<QPlainTextEdit>(form, "Memo1")->setPlainText(kLineA + "\n" + kLineC);
     rig.adapter.clearReceived();
-    const qint64 start = rig.adapter.elapsedMs();
+    SentCommands written(form);
+    const qint64 start = linetime::steadyMicros();
     rig.click(control<QPushButton>(form, "Button2"));
     QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(form, "Timer1")->isActive(), 4000);
     QTRY_COMPARE(rig.adapter.commands().size(), 2);
     QCOMPARE(sent(rig.adapter), (QStringList{kSentA, kSentC}));
-    const QString problems = spacingProblems(rig.adapter.commands(), start, everyTick(2), 1000);
+    const QString problems = spacingProblems(written, sent(rig.adapter), start, everyTick(2), 1000, DueFrom::Start);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
@@ -634,19 +678,22 @@ void TestTools::sweep()
     QCOMPARE(control<QLabel>(form, "cell")->text(), QString::number(cell));
     rig.adapter.clearReceived();
 
-    const qint64 start = rig.adapter.elapsedMs();
+    SentCommands written(form);
+    const qint64 start = linetime::steadyMicros();
     rig.click(control<QPushButton>(form, "Button1"));
     QVERIFY(control<QTimer>(form, "sneder")->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= commands.size(), 3000);
     rig.click(control<QPushButton>(form, "Button1"));
     QVERIFY(!control<QTimer>(form, "sneder")->isActive());
-    const qsizetype atStop = rig.adapter.commands().size();
+    // Counted where written: the adapter tells a command only after a quiet
+    // spell.
+    const qsizetype atStop = written.sent.size();
     QTest::qWait(300);
     QCOMPARE(rig.adapter.commands().size(), atStop);
 
     const QStringList got = sent(rig.adapter);
     QCOMPARE(got.mid(0, commands.size()), commands);
-    const QString problems = spacingProblems(rig.adapter.commands(), start, everyTick(int(atStop)), 200);
+    const QString problems = spacingProblems(written, got, start, everyTick(int(atStop)), 200, DueFrom::Start);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // The fields keep the values of the last frame sent.
     QCOMPARE(QStringLiteral("*") + composerRow(form).remove(QLatin1Char(' ')), got.constLast());
@@ -746,13 +793,14 @@ void TestTools::login()
     control<QCheckBox>(form, "app4")->setChecked(app4);
     rig.adapter.clearReceived();
 
-    const qint64 start = rig.adapter.elapsedMs();
+    SentCommands written(form);
+    const qint64 start = linetime::steadyMicros();
     rig.click(control<QPushButton>(form, "LoginToCpu"));
     QTRY_VERIFY_WITH_TIMEOUT(rig.adapter.commands().size() >= 3, 2000);
     QTest::qWait(300);
     QCOMPARE(sent(rig.adapter), commands);
     // The first frame at once, then one every 200 ms.
-    const QString problems = spacingProblems(rig.adapter.commands(), start, {0, 1, 1}, 200);
+    const QString problems = spacingProblems(written, sent(rig.adapter), start, {0, 1, 1}, 200, DueFrom::Previous);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
     QCOMPARE(control<QLineEdit>(form, "newcommand")->text(), "0x7B0 8 " + node + " 0x30 0xFF 0x00 0x00 0x00 0x00 0x00");
@@ -790,6 +838,7 @@ void TestTools::othersWaitForLogin()
     control<QPlainTextEdit>(form, "Memo1")->setPlainText(QStringLiteral("*0001000000000000000000000000"));
     control<QCheckBox>(form, "repeatcrun")->setChecked(true);
     rig.adapter.clearReceived();
+    SentCommands written(form);
 
     qsizetype framesWhenClicked = -1;
     QPushButton* clicked = other == SendClick      ? control<QPushButton>(form, "Button3")
@@ -798,7 +847,7 @@ void TestTools::othersWaitForLogin()
                                                    : nullptr;
     if (clicked) {
         QTimer::singleShot(300, Qt::PreciseTimer, &form, [&] {
-            framesWhenClicked = rig.adapter.commands().size();
+            framesWhenClicked = written.sent.size();
             rig.click(clicked);
         });
     }
@@ -822,8 +871,8 @@ void TestTools::othersWaitForLogin()
     if (clicked)
         QCOMPARE(framesWhenClicked, 2);
     // The login keeps its spacing, and the pause after its last frame.
-    const QList<ReceivedCommand> commands = rig.adapter.commands();
-    const QString problems = spacingProblems(commands.mid(1), commands.at(0).atMs, {1, 1, 1}, 200);
+    QVERIFY(written.sent.size() >= 4);
+    const QString problems = spacingProblems(written, got, written.sent.at(0).second, {0, 1, 1, 1}, 200, DueFrom::Previous);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(rig.dialogs.errors().isEmpty());
 }
