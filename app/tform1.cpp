@@ -49,14 +49,14 @@
 #include <charconv>
 #include <string_view>
 
-#include "atomicfile.h"
 
 namespace {
 const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
 }
 
 TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
-    : QWidget(parent), m_programFolder(programFolder), m_dialogs(dialogs), m_guard(dialogs, this)
+    : QWidget(parent), m_programFolder(programFolder), m_settings(programFolder + QStringLiteral("settings")),
+      m_dialogs(dialogs), m_guard(dialogs, this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZELTOR Tool - For Developers"));
@@ -201,7 +201,7 @@ void TForm1::buildConnection()
     parts.Serial = Serial;
     parts.testconnection = testconnection;
     parts.Timer = Timer;
-    parts.settingsFile = dataPath(QStringLiteral("settings/comport.set"));
+    parts.settings = m_settings;
     m_connection = new Connection(parts, this);
     m_connection->setPortName(COMPORTS->currentText());
     m_connection->setSpeedToken(COMPORTS1->currentText());
@@ -356,18 +356,11 @@ void TForm1::FormCreate()
     m_guard.run([this] {
         loadTemplate();
 
-        const QByteArray settings = readWholeFile(dataPath(QStringLiteral("settings/comport.set")));
-        qsizetype end = settings.size();
-        for (qsizetype i = 0; i < settings.size(); ++i) {
-            if (settings[i] == '\r' || settings[i] == '\n') {
-                end = i;
-                break;
-            }
-        }
+        const QString port = m_settings.portName();
         {
             // Start-up fills the field; that is no user change of the port.
             const QSignalBlocker blocker(COMPORTS);
-            COMPORTS->setEditText(QString::fromUtf8(settings.left(end)));
+            COMPORTS->setEditText(port);
         }
         m_connection->setPortName(COMPORTS->currentText());
 

@@ -2,6 +2,7 @@
 
 #include "errorguard.h"
 #include "listfile.h"
+#include "settingsfiles.h"
 #include "toolport.h"
 
 #include <QElapsedTimer>
@@ -217,6 +218,7 @@ private:
     static int currentRow(QAbstractItemView* list);
 
     const QString m_programFolder;
+    const SettingsFiles m_settings;
     Dialogs* m_dialogs;
     ErrorGuard m_guard;
     Anchors* m_anchors = nullptr;

@@ -1,7 +1,6 @@
 // The value monitor's view-only parts: byte highlights in the grid, the
 // figures pane beside it and the plot under it. They read what the frames
 // brought; none of them writes the grid.
-#include "atomicfile.h"
 #include "frameanalysis.h"
 #include "gridmodel.h"
 #include "monitorviews.h"
@@ -18,7 +17,6 @@
 namespace {
 
 const char* const kColumnKeys[] = {"frames", "rate", "period", "since"};
-const QString kSettingsFile = QStringLiteral("settings/monitor.set");
 // The shared tick: the fade is drawn in steps of it, the figures and the
 // plot are redrawn every few of them.
 constexpr int kTickMs = 100;
@@ -110,32 +108,25 @@ void TForm1::buildMonitorViews()
 
 void TForm1::loadMonitorViews()
 {
-    QByteArray text;
-    try {
-        text = readWholeFile(dataPath(kSettingsFile));
-    } catch (const std::exception&) {
-        return;  // none yet: the figures hidden, the highlights on
-    }
-    for (const QByteArray& line : text.split('\n')) {
-        const QList<QByteArray> pair = line.trimmed().split('=');
-        if (pair.size() != 2)
-            continue;
-        const bool on = pair.at(1) == "1";
+    // None yet, or a bad one (reported): the figures hidden, the highlights on.
+    SettingsFiles::Switches switches;
+    m_guard.run([&] { switches = m_settings.monitorSwitches(); });
+    for (const auto& [key, on] : switches) {
         for (int c = 0; c < FiguresModel::ColumnCount; ++c)
-            if (pair.at(0) == kColumnKeys[c])
+            if (key == kColumnKeys[c])
                 figuresColumns[c]->setChecked(on);
-        if (pair.at(0) == "highlights")
+        if (key == "highlights")
             byteHighlights->setChecked(on);
     }
 }
 
 void TForm1::saveMonitorViews()
 {
-    QByteArray text;
+    SettingsFiles::Switches switches;
     for (int c = 0; c < FiguresModel::ColumnCount; ++c)
-        text += QByteArray(kColumnKeys[c]) + (figuresColumns[c]->isChecked() ? "=1\n" : "=0\n");
-    text += byteHighlights->isChecked() ? "highlights=1\n" : "highlights=0\n";
-    writeFileAtomically(dataPath(kSettingsFile), text);
+        switches.append({kColumnKeys[c], figuresColumns[c]->isChecked()});
+    switches.append({"highlights", byteHighlights->isChecked()});
+    m_settings.saveMonitorSwitches(switches);
 }
 
 void TForm1::showMonitorViews()

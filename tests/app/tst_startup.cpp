@@ -4,15 +4,19 @@
 #include "carbus.h"
 #include "commandline.h"
 #include "dropdowncombobox.h"
+#include "hostileentry.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
 #include "virtualadapter.h"
+#include "watchdog.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -30,6 +34,8 @@ private slots:
     void startedWindow();
     void captureOptions_data();
     void captureOptions();
+    void settingsThatAreNoFiles_data();
+    void settingsThatAreNoFiles();
 };
 
 void TestStartup::parse_data()
@@ -214,3 +220,54 @@ void TestStartup::captureOptions()
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
+
+void TestStartup::settingsThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("entry"); // in the program folder
+    QTest::addColumn<QString>("kind");  // see makeHostileEntry
+    QTest::addColumn<QString>("what");  // as the error box names it
+
+    for (const char* entry : {"settings/monitor.set", "templates/empty.vmf", "settings/comport.set"}) {
+        QTest::addRow("%s as a FIFO", entry) << entry << "fifo" << "a FIFO";
+        QTest::addRow("%s as a link to /dev/zero", entry) << entry << "zero link" << "a link";
+        QTest::addRow("%s as a link to a FIFO", entry) << entry << "fifo link" << "a link";
+    }
+}
+
+void TestStartup::settingsThatAreNoFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+
+    TestProgramFolder folder(TestProgramFolder::Everything, "COM7\r\n");
+    folder.write(QStringLiteral("settings/monitor.set"), "frames=1\nhighlights=0\n");
+    QFile::remove(folder.file(entry));
+    QTemporaryDir outside;
+    QVERIFY(makeHostileEntry(kind, folder.file(entry), outside.path()));
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    {
+        // The user is promised a window within 2 s, whatever the folder holds.
+        const Watchdog watchdog(QTest::currentDataTag(), 2000, 200LL << 20);
+        QElapsedTimer clock;
+        clock.start();
+        form = std::make_unique<TForm1>(folder.path(), &dialogs);
+        form->show();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(50);
+    }
+    QCOMPARE(dialogs.errors().size(), 1);
+    QCOMPARE(dialogs.errors().constFirst(), QStringLiteral("Unable to open file \"%1\": it is %2, not a regular file")
+                                                .arg(QFileInfo(folder.file(entry)).absoluteFilePath(), what));
+
+    // The rest starts as it would without the file. A template that cannot be read leaves the port unread too, as any
+    // failing start-up step ends the start-up's run.
+    const bool portRead = entry == QLatin1String("settings/monitor.set");
+    QCOMPARE(control<DropDownComboBox>(*form, "COMPORTS")->currentText(), portRead ? "COM7" : "");
+    auto* figures = form->findChild<QTableView*>(QStringLiteral("idFigures"));
+    QVERIFY(figures);
+    const bool monitorRead = entry != QLatin1String("settings/monitor.set");
+    QCOMPARE(figures->isColumnHidden(0), !monitorRead);
+}
