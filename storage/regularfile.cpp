@@ -56,7 +56,8 @@ RegularFile RegularFile::open(const QString& path, int flags, Links links, mode_
         struct stat st;
         if (code == ELOOP && noFollow)
             file.m_refused = entryKind(S_IFLNK);
-        else if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        else if ((noFollow ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) == 0
+                 && !S_ISREG(st.st_mode))
             file.m_refused = entryKind(st.st_mode); // a folder, or a device or socket that would not open
         else
             failOpen(path, errnoText(code));
@@ -103,10 +104,10 @@ void RegularFile::close()
         ::close(std::exchange(m_fd, -1));
 }
 
-RegularFileRead readRegularFile(const QString& path, qsizetype limit)
+RegularFileRead readRegularFile(const QString& path, qsizetype limit, RegularFile::Links links)
 {
     RegularFileRead result;
-    RegularFile file = RegularFile::open(path, O_RDONLY);
+    RegularFile file = RegularFile::open(path, O_RDONLY, links);
     if (!file.isOpen()) {
         result.refused = file.refused();
         return result;
@@ -143,9 +144,9 @@ void throwNotRead(const QString& path, const RegularFileRead& read)
     failOpen(path, errnoText(ENOENT));
 }
 
-QByteArray readWholeRegularFile(const QString& path, qsizetype limit)
+QByteArray readWholeRegularFile(const QString& path, qsizetype limit, RegularFile::Links links)
 {
-    RegularFileRead read = readRegularFile(path, limit);
+    RegularFileRead read = readRegularFile(path, limit, links);
     if (!read.bytes)
         throwNotRead(path, read);
     if (read.truncated)

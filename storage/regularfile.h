@@ -61,7 +61,8 @@ struct RegularFileRead
 
 // The start of a regular file, up to `limit` bytes; see RegularFile::open.
 // Throws "Unable to open file ..." when a regular file cannot be read.
-RegularFileRead readRegularFile(const QString& path, qsizetype limit);
+RegularFileRead readRegularFile(const QString& path, qsizetype limit,
+                                RegularFile::Links links = RegularFile::Links::Refuse);
 
 // Throws "Unable to open file "<full path>": <reason>" for a read that found
 // no regular file: it was missing, or `read.refused` stood there.
@@ -70,4 +71,5 @@ RegularFileRead readRegularFile(const QString& path, qsizetype limit);
 // The same for a file that must be there and whole: throws "Unable to open
 // file "<full path>": <reason>" when it is missing, is no regular file or is
 // longer than `limit`.
-QByteArray readWholeRegularFile(const QString& path, qsizetype limit);
+QByteArray readWholeRegularFile(const QString& path, qsizetype limit,
+                                RegularFile::Links links = RegularFile::Links::Refuse);
