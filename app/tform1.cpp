@@ -207,7 +207,8 @@ void TForm1::buildConnection()
     m_connection->setSpeedToken(COMPORTS1->currentText());
     QObject::connect(m_connection, &Connection::statusText, Statusbar, &QLabel::setText);
     QObject::connect(m_connection, &Connection::connected, this, [this] {
-        prmsgsModel->clear();
+        if (!std::exchange(m_listHoldsCapture, false))
+            prmsgsModel->clear();
         prmsgsModel->startClock();
         showConnected(true);
     });

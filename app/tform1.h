@@ -2,6 +2,7 @@
 
 #include "errorguard.h"
 #include "listfile.h"
+#include "regularfile.h"
 #include "settingsfiles.h"
 #include "toolport.h"
 
@@ -165,6 +166,8 @@ private:
     // received line, would hide at once: it stands before them for
     // kNoticeMs, so it can be read on a busy bus too.
     void showStatusNotice(const QString& text);
+    std::function<bool(const struct stat&)> capturesInUse() const;
+    void startFeeding(const QString& path, int speedUp, RegularFile::Links links);
     void setTabCaption(QWidget* page, const QString& caption);
     void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
     int tabIndex(QWidget* page) const;
@@ -462,6 +465,8 @@ private:
     CaptureFeeder* m_feeder = nullptr;
     CapturePlayer* m_capturePlayer = nullptr;
     QString m_recordAtConnect;
+    // The message list holds what a capture opened before connecting showed.
+    bool m_listHoldsCapture = false;
     QString m_captureFile;
     // The tools' way to the composer and the serial line.
     int cellField() const override;

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,14 +51,16 @@ void TForm1::buildCaptures()
         if (!m_recordAtConnect.isEmpty() && !m_recorder->isRecording()) {
             const QString path = std::exchange(m_recordAtConnect, QString());
             auto sync = qScopeGuard([this] { showCaptureState(); });
-            m_recorder->start(path);
+            // Typed on the command line: a link at the name is not followed.
+            m_recorder->start(path, CaptureRecorder::Target::New, RegularFile::Links::Refuse, capturesInUse());
         }
     }));
 
     // An opened capture's lines are handled as the adapter's are: by the
     // serial link's runs, one receive handler per line.
-    m_feeder = new CaptureFeeder([this](const QByteArray& line) { Serial->feedLine(line); },
+    m_feeder = new CaptureFeeder([this](const QByteArray& line, qint64 /*micros*/) { Serial->feedLine(line); },
                                  [this] { return Serial->fedWaiting() > 0; }, this);
+    QObject::connect(m_feeder, &CaptureFeeder::notice, this, &TForm1::showStatusNotice);
     QObject::connect(Serial, &SerialLink::fedLinesTaken, m_feeder, &CaptureFeeder::resume);
     QObject::connect(openCapture, &QPushButton::clicked, this, g.wrap([this] { openCaptureClick(); }));
     QObject::connect(m_feeder, &CaptureFeeder::progress, captureProgress, &QProgressBar::setValue);
@@ -79,6 +82,7 @@ void TForm1::buildCaptures()
     QObject::connect(playCapture, &QPushButton::clicked, this, g.wrap([this] { playCaptureClick(); }));
     QObject::connect(m_capturePlayer, &CapturePlayer::progress, captureProgress, &QProgressBar::setValue);
     QObject::connect(m_capturePlayer, &CapturePlayer::fallingBehind, this, &TForm1::showStatusNotice);
+    QObject::connect(m_capturePlayer, &CapturePlayer::notice, this, &TForm1::showStatusNotice);
     QObject::connect(m_capturePlayer, &CapturePlayer::finished, this, [this](const QString& text) {
         showCaptureState();
         m_dialogs->messageNonModal(this, text, [] {});
@@ -117,15 +121,38 @@ void TForm1::recordCaptureClick()
         m_recorder->stop();
         return;
     }
-    const std::optional<QString> chosen =
-        m_dialogs->saveFile(this, QStringLiteral("Record to"), kCaptureFilter, m_captureFile);
+    // A fresh name beside the last capture: proposing a file that exists
+    // would make Enter the way to lose it.
+    const QString folder = m_captureFile.isEmpty() ? QString() : QFileInfo(m_captureFile).absolutePath() + u'/';
+    QString proposed;
+    for (int n = 1; proposed.isEmpty() || QFileInfo(proposed).exists() || QFileInfo(proposed).isSymLink(); ++n)
+        proposed = folder + QDateTime::currentDateTime().toString(QStringLiteral("'bus-'yyyyMMdd-HHmmss"))
+                   + (n > 1 ? QStringLiteral("-%1.log").arg(n) : QStringLiteral(".log"));
+    const std::optional<QString> chosen = m_dialogs->saveFileAskingToReplace(
+        this, QStringLiteral("Record to"), kCaptureFilter, proposed, QStringLiteral("log"));
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;
+    // The dialog asked about what existed; a name it did not ask about is
+    // created new, never replaced.
+    const bool asked = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".log");
+    const auto target = asked && path == *chosen ? CaptureRecorder::Target::Replace : CaptureRecorder::Target::New;
+    m_recorder->start(path, target, RegularFile::Links::Follow, capturesInUse());
     m_captureFile = path;
-    m_recorder->start(path);
+}
+
+std::function<bool(const struct stat&)> TForm1::capturesInUse() const
+{
+    return [this](const struct stat& file) { return m_feeder->isReading(file) || m_capturePlayer->isReading(file); };
+}
+
+void TForm1::startFeeding(const QString& path, int speedUp, RegularFile::Links links)
+{
+    m_feeder->start(path, speedUp, links);
+    // What it shows stays when a connection is made next.
+    m_listHoldsCapture = !Serial->isOpen();
 }
 
 void TForm1::openCaptureClick()
@@ -136,14 +163,15 @@ void TForm1::openCaptureClick()
         return;
     m_captureFile = *chosen;
     auto sync = qScopeGuard([this] { showCaptureState(); });
-    m_feeder->start(*chosen, kSpeedUps.at(qBound(0, captureRate->currentIndex(), int(kSpeedUps.size()) - 1)));
+    startFeeding(*chosen, kSpeedUps.at(qBound(0, captureRate->currentIndex(), int(kSpeedUps.size()) - 1)),
+                 RegularFile::Links::Follow);
 }
 
 void TForm1::openCaptureFile(const QString& path, int speedUp)
 {
     m_guard.run([&] {
         auto sync = qScopeGuard([this] { showCaptureState(); });
-        m_feeder->start(path, speedUp);
+        startFeeding(path, speedUp, RegularFile::Links::Refuse);
     });
 }
 
@@ -161,5 +189,5 @@ void TForm1::playCaptureClick()
     if (!chosen || chosen->isEmpty())
         return;
     m_captureFile = *chosen;
-    m_capturePlayer->start(*chosen);
+    m_capturePlayer->start(*chosen, RegularFile::Links::Follow);
 }

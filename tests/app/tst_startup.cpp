@@ -169,6 +169,11 @@ void TestStartup::captureOptions_data()
                                      << "";
     QTest::newRow("record without a file") << QStringList{"--record", ""} << "--record needs a file";
     QTest::newRow("open without a file") << QStringList{"--open-capture="} << "--open-capture needs a file";
+    // A recording never replaces or adds to a file, the capture opened included.
+    QTest::newRow("record to a file that exists") << QStringList{"--record", "<dir>/old.log"} << "exists";
+    QTest::newRow("record to the capture opened")
+        << QStringList{"--open-capture", "<dir>/old.log", "--record", "<dir>/old.log"} << "exists";
+    QTest::newRow("record to a dangling link") << QStringList{"--record", "<dir>/nowhere"} << "exists";
 }
 
 void TestStartup::captureOptions()
@@ -178,6 +183,8 @@ void TestStartup::captureOptions()
 
     QTemporaryDir dir;
     arguments.replaceInStrings(QStringLiteral("<dir>"), dir.path());
+    QVERIFY(QFile(dir.filePath(QStringLiteral("old.log"))).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("absent")), dir.filePath(QStringLiteral("nowhere"))));
     const CommandLine line = parseCommandLine(QStringList{"zeltor-tool"} + arguments);
     if (!error.isEmpty()) {
         QVERIFY(!line.start);
@@ -206,10 +213,14 @@ void TestStartup::captureOptions()
     applyStartOptions(form, connecting.options);
     form.show();
 
-    // The capture is shown at start (the connection empties the message
-    // list, not the filter list).
+    // The capture is shown at start, and the connection made after it
+    // keeps what it showed.
     QTRY_VERIFY(dialogs.messages().contains(QStringLiteral("Capture \"in.log\": 2 frames read.")));
-    QCOMPARE(listModel(form, "filters")->lines().mid(0, 2), (QStringList{"0x123 2 0x01 0x02", "0x456 0"}));
+    const QStringList shown{"0x123 2 0x01 0x02", "0x456 0"};
+    QCOMPARE(listModel(form, "filters")->lines().mid(0, 2), shown);
+    QTRY_VERIFY(!control<QPushButton>(form, "dsc")->isHidden());
+    QTRY_VERIFY(listModel(form, "prmsgs")->count() > 2);
+    QCOMPARE(listModel(form, "prmsgs")->lines().mid(0, 2), shown);
     // The recording starts with the connection and keeps the bus.
     auto* record = control<QPushButton>(form, "recordCapture");
     QTRY_VERIFY(record->isChecked());
@@ -218,8 +229,6 @@ void TestStartup::captureOptions()
     QVERIFY(dialogs.errors().isEmpty());
 }
 
-QTEST_MAIN(TestStartup)
-#include "tst_startup.moc"
 
 void TestStartup::settingsThatAreNoFiles_data()
 {
@@ -271,3 +280,6 @@ void TestStartup::settingsThatAreNoFiles()
     const bool monitorRead = entry != QLatin1String("settings/monitor.set");
     QCOMPARE(figures->isColumnHidden(0), !monitorRead);
 }
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
