@@ -609,6 +609,7 @@ void TestCaptures::hostileCapturesKeepTheWindowLive()
     QCOMPARE(rig.dialogs.messages(), QStringList{summary});
     QCOMPARE(listModel(*rig.form, QStringLiteral("filters"))->lines(),
              (QStringList{"0x101 1 0x01", "0x102 1 0x02"}));
+    qInfo("%s: the window's longest silence %lld ms", QTest::currentDataTag(), widest);
     // The user is promised a window that answers within 200 ms throughout.
     QVERIFY2(widest < 200, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(widest)));
 }
