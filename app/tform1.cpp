@@ -49,7 +49,6 @@
 #include <charconv>
 #include <string_view>
 
-
 namespace {
 const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
 }
