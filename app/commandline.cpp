@@ -5,9 +5,12 @@
 #include "tform1.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
@@ -34,7 +37,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    QStringLiteral("Do not show the success box when the adapter answers."));
     const QCommandLineOption record(QStringLiteral("record"),
-                                    QStringLiteral("Record the bus into the candump log FILE from Connect on."),
+                                    QStringLiteral("Record the bus into the candump log FILE from Connect on. "
+                                                   "FILE must be new: an existing file is never replaced or "
+                                                   "added to, it is refused with exit code 2."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption openCapture(
         QStringLiteral("open-capture"),
@@ -80,6 +85,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     o.openCapture = parser.value(openCapture);
     if (parser.isSet(record) && o.record.isEmpty())
         return usageError(QStringLiteral("--record needs a file"));
+    // A link counts as there, even one that leads nowhere.
+    struct stat st;
+    if (!o.record.isEmpty() && ::lstat(QFile::encodeName(o.record).constData(), &st) == 0)
+        return usageError(QStringLiteral("--record: \"%1\" exists; a recording never replaces or adds to a file, "
+                                         "give a new name")
+                              .arg(o.record));
     if (parser.isSet(openCapture) && o.openCapture.isEmpty())
         return usageError(QStringLiteral("--open-capture needs a file"));
     return result;

@@ -16,11 +16,12 @@
 #include "protocol.h"
 #include "sender.h"
 #include "seriallink.h"
-#include "atomicfile.h"
+#include "linetime.h"
 #include "usererror.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -137,7 +138,7 @@ void ConnectionPage::buildConnection()
     parts.sender = p.sender;
     parts.testconnection = p.testconnection;
     parts.Timer = p.Timer;
-    parts.settingsFile = p.programFolder + QStringLiteral("settings/comport.set");
+    parts.settings = p.settings;
     m_connection = new Connection(parts, this);
     m_connection->setPortName(COMPORTS->currentText());
     m_connection->setSpeedToken(COMPORTS1->currentText());
@@ -168,21 +169,13 @@ QString ConnectionPage::portName() const
 
 void ConnectionPage::loadPortName()
 {
-    const QByteArray settings = readWholeFile(p.programFolder + QStringLiteral("settings/comport.set"));
-    qsizetype end = settings.size();
-    for (qsizetype i = 0; i < settings.size(); ++i) {
-        if (settings[i] == '\r' || settings[i] == '\n') {
-            end = i;
-            break;
-        }
-    }
+    const QString port = p.settings.portName();
     {
         // Start-up fills the field; that is no user change of the port.
         const QSignalBlocker blocker(COMPORTS);
-        COMPORTS->setEditText(QString::fromUtf8(settings.left(end)));
+        COMPORTS->setEditText(port);
     }
     m_connection->setPortName(COMPORTS->currentText());
-
     COMPORTSDropDown();
 }
 
@@ -231,14 +224,17 @@ void ConnectionPage::buildCaptures()
         if (!m_recordAtConnect.isEmpty() && !m_recorder->isRecording()) {
             const QString path = std::exchange(m_recordAtConnect, QString());
             auto sync = qScopeGuard([this] { showCaptureState(); });
-            m_recorder->start(path);
+            // Typed on the command line: a link at the name is not followed.
+            m_recorder->start(path, CaptureRecorder::Target::New, RegularFile::Links::Refuse, capturesInUse());
         }
     }));
 
     // An opened capture's lines are handled as the adapter's are: by the
     // serial link's runs, one receive handler per line.
-    m_feeder = new CaptureFeeder([this](const QByteArray& line) { p.serial->feedLine(line, linetime::Stamp::now()); },
-                                 [this] { return p.serial->fedWaiting() > 0; }, this);
+    m_feeder = new CaptureFeeder(
+        [this](const QByteArray& line, qint64 micros) { p.serial->feedLine(line, captureStamp(micros)); },
+        [this] { return p.serial->fedWaiting() > 0; }, this);
+    QObject::connect(m_feeder, &CaptureFeeder::notice, this, &ConnectionPage::notice);
     QObject::connect(p.serial, &SerialLink::fedLinesTaken, m_feeder, &CaptureFeeder::resume);
     QObject::connect(openCapture, &QPushButton::clicked, this, g.wrap([this] { openCaptureClick(); }));
     QObject::connect(m_feeder, &CaptureFeeder::progress, captureProgress, &QProgressBar::setValue);
@@ -252,6 +248,7 @@ void ConnectionPage::buildCaptures()
     QObject::connect(playCapture, &QPushButton::clicked, this, g.wrap([this] { playCaptureClick(); }));
     QObject::connect(m_capturePlayer, &CapturePlayer::progress, captureProgress, &QProgressBar::setValue);
     QObject::connect(m_capturePlayer, &CapturePlayer::fallingBehind, this, &ConnectionPage::notice);
+    QObject::connect(m_capturePlayer, &CapturePlayer::notice, this, &ConnectionPage::notice);
     QObject::connect(m_capturePlayer, &CapturePlayer::finished, this, [this](const QString& text) {
         showCaptureState();
         p.dialogs->messageNonModal(this, text, [] {});
@@ -289,15 +286,53 @@ void ConnectionPage::recordCaptureClick()
         m_recorder->stop();
         return;
     }
-    const std::optional<QString> chosen =
-        p.dialogs->saveFile(this, QStringLiteral("Record to"), kCaptureFilter, m_captureFile);
+    // A fresh name beside the last capture: proposing a file that exists
+    // would make Enter the way to lose it.
+    const QString folder = m_captureFile.isEmpty() ? QString() : QFileInfo(m_captureFile).absolutePath() + u'/';
+    QString proposed;
+    for (int n = 1; proposed.isEmpty() || QFileInfo(proposed).exists() || QFileInfo(proposed).isSymLink(); ++n)
+        proposed = folder + QDateTime::currentDateTime().toString(QStringLiteral("'bus-'yyyyMMdd-HHmmss"))
+                   + (n > 1 ? QStringLiteral("-%1.log").arg(n) : QStringLiteral(".log"));
+    const std::optional<QString> chosen = p.dialogs->saveFileAskingToReplace(
+        this, QStringLiteral("Record to"), kCaptureFilter, proposed, QStringLiteral("log"));
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;
+    // The dialog asked about what existed; a name it did not ask about is
+    // created new, never replaced.
+    const bool asked = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".log");
+    const auto target = asked && path == *chosen ? CaptureRecorder::Target::Replace : CaptureRecorder::Target::New;
+    m_recorder->start(path, target, RegularFile::Links::Follow, capturesInUse());
     m_captureFile = path;
-    m_recorder->start(path);
+}
+
+std::function<bool(const struct stat&)> ConnectionPage::capturesInUse() const
+{
+    return [this](const struct stat& file) { return m_feeder->isReading(file) || m_capturePlayer->isReading(file); };
+}
+
+void ConnectionPage::startFeeding(const QString& path, int speedUp, RegularFile::Links links)
+{
+    m_firstMicros = -1;
+    m_feeder->start(path, speedUp, links);
+    // What it shows stays when a connection is made next.
+    m_listHoldsCapture = !p.serial->isOpen();
+}
+
+linetime::Stamp ConnectionPage::captureStamp(qint64 micros)
+{
+    // A capture's line carries the capture's own time: as recorded on the
+    // wall clock, and on the steady clock its offset from the capture's
+    // first frame, counted from when that frame was opened.
+    if (micros < 0)
+        return linetime::Stamp::now();
+    if (m_firstMicros < 0) {
+        m_firstMicros = micros;
+        m_firstSteadyUs = linetime::steadyMicros();
+    }
+    return {m_firstSteadyUs + (micros - m_firstMicros), micros};
 }
 
 void ConnectionPage::openCaptureClick()
@@ -308,15 +343,14 @@ void ConnectionPage::openCaptureClick()
         return;
     m_captureFile = *chosen;
     auto sync = qScopeGuard([this] { showCaptureState(); });
-    m_feeder->start(*chosen, kSpeedUps.at(qBound(0, captureRate->currentIndex(), int(kSpeedUps.size()) - 1)));
+    startFeeding(*chosen, kSpeedUps.at(qBound(0, captureRate->currentIndex(), int(kSpeedUps.size()) - 1)),
+                 RegularFile::Links::Follow);
 }
 
 void ConnectionPage::openCaptureFile(const QString& path, int speedUp)
 {
-    p.guard->run([&] {
-        auto sync = qScopeGuard([this] { showCaptureState(); });
-        m_feeder->start(path, speedUp);
-    });
+    auto sync = qScopeGuard([this] { showCaptureState(); });
+    startFeeding(path, speedUp, RegularFile::Links::Refuse);
 }
 
 void ConnectionPage::playCaptureClick()
@@ -333,5 +367,5 @@ void ConnectionPage::playCaptureClick()
     if (!chosen || chosen->isEmpty())
         return;
     m_captureFile = *chosen;
-    m_capturePlayer->start(*chosen);
+    m_capturePlayer->start(*chosen, RegularFile::Links::Follow);
 }

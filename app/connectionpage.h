@@ -1,8 +1,13 @@
 #pragma once
 
+#include "linetime.h"
+#include "regularfile.h"
+#include "settingsfiles.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class CaptureFeeder;
 class CapturePlayer;
@@ -35,9 +40,9 @@ struct ConnectionPageParts
     // Whether the ID list holds the identifier (Play capture's "Only the
     // IDs in the ID list").
     std::function<bool(int id)> idListed;
+    SettingsFiles settings;
     Dialogs* dialogs = nullptr;
     const ErrorGuard* guard = nullptr;
-    QString programFolder;  // ends with "/"
 };
 
 // The Connection page: the port and the speed, Connect and Disconnect with
@@ -67,6 +72,9 @@ public:
     void openCaptureFile(const QString& path, int speedUp);
 
     void COMPORTSDropDown();
+    // Whether the message list holds what a capture opened before
+    // connecting showed; asking ends it.
+    bool takeListHoldsCapture() { return std::exchange(m_listHoldsCapture, false); }
 
 signals:
     // Connected or not, as the page now shows it.
@@ -83,6 +91,9 @@ private:
     void openCaptureClick();
     void playCaptureClick();
     void showCaptureState();
+    std::function<bool(const struct stat&)> capturesInUse() const;
+    void startFeeding(const QString& path, int speedUp, RegularFile::Links links);
+    linetime::Stamp captureStamp(qint64 micros);
 
     ConnectionPageParts p;
     Connection* m_connection = nullptr;
@@ -108,4 +119,7 @@ private:
     CapturePlayer* m_capturePlayer = nullptr;
     QString m_recordAtConnect;
     QString m_captureFile;
+    bool m_listHoldsCapture = false;
+    qint64 m_firstMicros = -1;  // the time stamp of the capture's first frame
+    qint64 m_firstSteadyUs = 0;
 };

@@ -96,3 +96,19 @@ std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& title
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
+
+std::optional<QString> QtDialogs::saveFileAskingToReplace(QWidget* parent, const QString& title,
+                                                          const QString& filter, const QString& proposedName,
+                                                          const QString& suffix)
+{
+    QFileDialog dialog(parent, title, proposedName, qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the extension before it asks, so the question is
+    // about the file that will be written.
+    dialog.setDefaultSuffix(suffix);
+    if (!proposedName.isEmpty())
+        dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}

@@ -31,6 +31,12 @@ public:
                                             const QString& proposedName) = 0;
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& filter,
                                             const QString& proposedName) = 0;
+    // A save dialog for a file that must not be replaced unasked: a file
+    // chosen that exists is returned only after the dialog's own question
+    // "replace it?" was answered yes. An extension left out is `suffix`.
+    virtual std::optional<QString> saveFileAskingToReplace(QWidget* parent, const QString& title,
+                                                           const QString& filter, const QString& proposedName,
+                                                           const QString& suffix) = 0;
 };
 
 class QtDialogs : public Dialogs
@@ -45,4 +51,6 @@ public:
                                     const QString& proposedName) override;
     std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& filter,
                                     const QString& proposedName) override;
+    std::optional<QString> saveFileAskingToReplace(QWidget* parent, const QString& title, const QString& filter,
+                                                   const QString& proposedName, const QString& suffix) override;
 };

@@ -56,14 +56,13 @@
 #include <charconv>
 #include <string_view>
 
-#include "atomicfile.h"
-
 namespace {
 const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
 }
 
 TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
-    : QWidget(parent), m_programFolder(programFolder), m_dialogs(dialogs), m_guard(dialogs, this)
+    : QWidget(parent), m_programFolder(programFolder), m_settings(programFolder + QStringLiteral("settings")),
+      m_dialogs(dialogs), m_guard(dialogs, this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZELTOR Tool - For Developers"));
@@ -172,7 +171,9 @@ void TForm1::wireEvents()
     Connection* link = connection->connection();
     QObject::connect(link, &Connection::statusText, Statusbar, &QLabel::setText);
     QObject::connect(link, &Connection::connected, this, [this](const linetime::Stamp& at) {
-        prmsgsModel->clear();
+        // What a capture opened before connecting showed stays.
+        if (!connection->takeListHoldsCapture())
+            prmsgsModel->clear();
         prmsgsModel->setTimeOrigin(at.steadyUs);
         // A new connection starts with the marks at rest, whatever the
         // handshake brought.

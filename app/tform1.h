@@ -2,6 +2,7 @@
 
 #include "errorguard.h"
 #include "listfile.h"
+#include "settingsfiles.h"
 #include "toolport.h"
 
 #include <QElapsedTimer>
@@ -151,6 +152,7 @@ private:
     void bindListCommands();
 
     const QString m_programFolder;
+    const SettingsFiles m_settings;
     Dialogs* m_dialogs;
     ErrorGuard m_guard;
     ListCommands* m_lists = nullptr;

@@ -133,7 +133,7 @@ void TForm1::buildPages()
     };
     link.dialogs = m_dialogs;
     link.guard = &m_guard;
-    link.programFolder = m_programFolder;
+    link.settings = m_settings;
     connection = new ConnectionPage(link, PageControl1);
     MessageListParts messages;
     messages.prmsgs = prmsgsModel;
@@ -152,6 +152,7 @@ void TForm1::buildPages()
     monitor.dialogs = m_dialogs;
     monitor.guard = &m_guard;
     monitor.programFolder = m_programFolder;
+    monitor.settings = m_settings;
     valuesmonitortab = new ValueMonitorPage(monitor, PageControl1);
     runlisttab = make<QWidget>(PageControl1, "runlisttab");
     TabSheet4 = make<QWidget>(PageControl1, "TabSheet4");

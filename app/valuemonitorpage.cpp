@@ -6,7 +6,6 @@
 
 #include "anchors.h"
 #include "annotationstore.h"
-#include "atomicfile.h"
 #include "dialogs.h"
 #include "errorguard.h"
 #include "frameanalysis.h"
@@ -33,7 +32,6 @@
 namespace {
 
 const char* const kColumnKeys[] = {"frames", "rate", "period", "since"};
-const QString kSettingsFile = QStringLiteral("settings/monitor.set");
 // The shared tick: the fade is drawn in steps of it, the figures and the
 // plot are redrawn every few of them.
 constexpr int kTickMs = 100;
@@ -306,32 +304,25 @@ void ValueMonitorPage::buildViews()
 
 void ValueMonitorPage::loadViews()
 {
-    QByteArray text;
-    try {
-        text = readWholeFile(dataPath(kSettingsFile));
-    } catch (const std::exception&) {
-        return;  // none yet: the figures hidden, the highlights on
-    }
-    for (const QByteArray& line : text.split('\n')) {
-        const QList<QByteArray> pair = line.trimmed().split('=');
-        if (pair.size() != 2)
-            continue;
-        const bool on = pair.at(1) == "1";
+    // None yet, or a bad one (reported): the figures hidden, the highlights on.
+    SettingsFiles::Switches switches;
+    p.guard->run([&] { switches = p.settings.monitorSwitches(); });
+    for (const auto& [key, on] : switches) {
         for (int c = 0; c < FiguresModel::ColumnCount; ++c)
-            if (pair.at(0) == kColumnKeys[c])
+            if (key == kColumnKeys[c])
                 figuresColumns[c]->setChecked(on);
-        if (pair.at(0) == "highlights")
+        if (key == "highlights")
             byteHighlights->setChecked(on);
     }
 }
 
 void ValueMonitorPage::saveViews()
 {
-    QByteArray text;
+    SettingsFiles::Switches switches;
     for (int c = 0; c < FiguresModel::ColumnCount; ++c)
-        text += QByteArray(kColumnKeys[c]) + (figuresColumns[c]->isChecked() ? "=1\n" : "=0\n");
-    text += byteHighlights->isChecked() ? "highlights=1\n" : "highlights=0\n";
-    writeFileAtomically(dataPath(kSettingsFile), text);
+        switches.append({kColumnKeys[c], figuresColumns[c]->isChecked()});
+    switches.append({"highlights", byteHighlights->isChecked()});
+    p.settings.saveMonitorSwitches(switches);
 }
 
 void ValueMonitorPage::showViews()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfiles.h"
+
 #include <QWidget>
 
 #include <array>
@@ -34,6 +36,7 @@ struct ValueMonitorParts
     Dialogs* dialogs = nullptr;
     const ErrorGuard* guard = nullptr;
     QString programFolder;  // ends with "/"
+    SettingsFiles settings;  // which views are on, kept between runs
 };
 
 // The Values Monitor page: the grid of one row per identifier, its sorting,

@@ -45,6 +45,11 @@ public:
     {
         return answer();
     }
+    std::optional<QString> saveFileAskingToReplace(QWidget*, const QString&, const QString&, const QString&,
+                                                   const QString&) override
+    {
+        return answer();
+    }
 
 private:
     std::optional<QString> answer() const

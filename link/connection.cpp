@@ -1,6 +1,5 @@
 #include "connection.h"
 
-#include "atomicfile.h"
 #include "protocol.h"
 #include "sender.h"
 #include "seriallink.h"
@@ -111,7 +110,7 @@ void Connection::connectionEstablished(const linetime::Stamp& at)
     m_canErrors = 0;
     QString settingsError;
     try {
-        writeFileAtomically(c.settingsFile, m_portName.toUtf8() + "\r\n");
+        c.settings.savePortName(m_portName);
     } catch (const std::exception& e) {
         // A settings folder we cannot write must not spoil the connection.
         settingsError = QStringLiteral("The port name could not be saved: ") + userErrorText(e);

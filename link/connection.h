@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfiles.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,7 +18,7 @@ struct ConnectionParts
     Sender* sender = nullptr;
     QTimer* testconnection = nullptr;
     QTimer* Timer = nullptr;
-    QString settingsFile;  // full path; written with the port name on the echo
+    SettingsFiles settings;  // the port name is saved there on the echo
 };
 
 // Connect / Disconnect, the greeting, echo and CAN error lines, and the

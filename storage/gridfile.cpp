@@ -1,6 +1,7 @@
 #include "gridfile.h"
 
 #include "atomicfile.h"
+#include "regularfile.h"
 
 #include <QStringDecoder>
 
@@ -215,7 +216,7 @@ QByteArray serializeGridFile(const QStringList& header, const QList<QStringList>
 
 GridData loadGridFile(const QString& path)
 {
-    return parseGridFile(readWholeFile(path));
+    return parseGridFile(readWholeRegularFile(path, kGridReadLimit));
 }
 
 void saveGridFile(const QString& path, const QStringList& header,

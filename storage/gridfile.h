@@ -27,7 +27,11 @@ GridData parseGridFile(const QByteArray& bytes);
 QByteArray serializeGridFile(const QStringList& header, const QList<QStringList>& rows,
                              int columnCount);
 
-// Throws "Unable to open file ..." like readWholeFile().
+// The largest grid file read: far beyond any real monitor's rows.
+inline constexpr qsizetype kGridReadLimit = 64 * 1024 * 1024;
+
+// Reads only a regular file, never through a link (see readWholeRegularFile);
+// throws "Unable to open file ..." for anything else or a longer file.
 GridData loadGridFile(const QString& path);
 
 // Atomic; throws "Unable to create file ..." like writeFileAtomically().

@@ -1,6 +1,7 @@
 #include "listfile.h"
 
 #include "atomicfile.h"
+#include "regularfile.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -170,7 +171,9 @@ QByteArray serializeListFile(const QStringList& lines, TextEncoding encoding)
 
 ListFileData loadListFile(const QString& path)
 {
-    return parseListFile(readWholeFile(path));
+    // Picked in a dialog, so a link the user chose is followed; what it
+    // leads to must still be a regular file.
+    return parseListFile(readWholeRegularFile(path, kListReadLimit, RegularFile::Links::Follow));
 }
 
 void saveListFile(const QString& path, const QStringList& lines, TextEncoding encoding)

@@ -26,7 +26,12 @@ ListFileData parseListFile(const QByteArray& bytes);
 // Every entry followed by CR LF; an empty list gives zero bytes (no mark).
 QByteArray serializeListFile(const QStringList& lines, TextEncoding encoding);
 
-// Throws "Unable to open file "<full path>": <reason>".
+// Far beyond the longest list a user keeps; a bound on the memory a file costs.
+inline constexpr qsizetype kListReadLimit = 512 * 1024 * 1024;
+
+// Reads only a regular file, opened once without waiting for a writer (a
+// link is followed: the user picked it). Throws "Unable to open file "<full
+// path>": <reason>", also for a FIFO, a device or a longer file.
 ListFileData loadListFile(const QString& path);
 
 // Atomic; throws "Unable to create file "<full path>": <reason>".

@@ -2,8 +2,7 @@
 
 #include <QFileInfo>
 
-CaptureFeeder::CaptureFeeder(std::function<void(const QByteArray&)> line, std::function<bool()> waiting,
-                             QObject* parent)
+CaptureFeeder::CaptureFeeder(LineHandler line, std::function<bool()> waiting, QObject* parent)
     : QObject(parent), m_line(std::move(line)), m_waiting(std::move(waiting))
 {
     m_timer.setSingleShot(true);
@@ -11,10 +10,10 @@ CaptureFeeder::CaptureFeeder(std::function<void(const QByteArray&)> line, std::f
     connect(&m_timer, &QTimer::timeout, this, &CaptureFeeder::slice);
 }
 
-void CaptureFeeder::start(const QString& path, int speedUp)
+void CaptureFeeder::start(const QString& path, int speedUp, RegularFile::Links links)
 {
     stop();
-    m_reader = std::make_unique<CaptureReader>(path);
+    m_reader = std::make_unique<CaptureReader>(path, links);
     m_name = QFileInfo(path).fileName();
     m_speedUp = speedUp;
     m_hasNext = false;
@@ -59,12 +58,20 @@ void CaptureFeeder::slice()
         finish(false);
         return;
     }
-    for (int fed = 0; fed < kSliceLines; ++fed) {
+    QElapsedTimer work;
+    work.start();
+    for (int fed = 0; fed < kSliceLines;) {
         if (!m_hasNext) {
-            if (!m_reader->next(m_next)) {
+            const CaptureReader::Step step = m_reader->step(m_next);
+            if (step == CaptureReader::Step::End) {
                 m_atEnd = true;
                 m_timer.start(0);
                 return;
+            }
+            if (step == CaptureReader::Step::Skipped) {
+                if (work.hasExpired(kWorkMs))
+                    break;
+                continue;
             }
             m_hasNext = true;
             if (m_firstMicros < 0 && m_next.micros >= 0) {
@@ -74,11 +81,15 @@ void CaptureFeeder::slice()
         }
         if (const qint64 wait = msUntilDue(); wait > 0) {
             emit progress(int(m_reader->position() * 1000 / qMax<qint64>(1, m_reader->size())));
+            if (wait > kSayWaitOverMs)
+                emit notice(QStringLiteral("Capture \"%1\": %2").arg(m_name, nextFrameText(wait)));
+            // A timer takes an int of ms: a long wait is a run of short ones.
             m_timer.start(int(qMin<qint64>(wait, 1000)));
             return;
         }
         m_hasNext = false;
-        m_line(m_next.line);
+        m_line(m_next.line, m_next.micros);
+        ++fed;
     }
     emit progress(int(m_reader->position() * 1000 / qMax<qint64>(1, m_reader->size())));
     m_timer.start(0);
@@ -101,6 +112,8 @@ void CaptureFeeder::finish(bool stopped)
                     .arg(reader->uncarried());
     if (reader->malformed() > 0)
         text += QStringLiteral(" %1 unreadable lines skipped.").arg(reader->malformed());
+    if (!reader->readError().isEmpty())
+        text += QStringLiteral(" Reading stopped early: %1.").arg(reader->readError());
     emit progress(stopped ? int(reader->position() * 1000 / qMax<qint64>(1, reader->size())) : 1000);
     emit finished(text);
 }

@@ -21,15 +21,21 @@ public:
     // Lines handed on at a time.
     static constexpr int kSliceLines = 256;
 
-    // `line` hands one frame line on; `waiting` says whether lines handed on
-    // are still waiting to be handled (none: they never wait). While they
+    // Work done between two turns of the event loop, at most.
+    static constexpr int kWorkMs = 20;
+    using LineHandler = std::function<void(const QByteArray& line, qint64 micros)>;
+
+    // `line` hands one frame line on, with the capture's time stamp of it in
+    // microseconds (-1 when it has none); `waiting` says whether lines handed
+    // on are still waiting to be handled (none: they never wait). While they
     // wait, feeding pauses until resume().
-    explicit CaptureFeeder(std::function<void(const QByteArray&)> line, std::function<bool()> waiting = {},
-                           QObject* parent = nullptr);
+    explicit CaptureFeeder(LineHandler line, std::function<bool()> waiting = {}, QObject* parent = nullptr);
 
     // speedUp 0: as fast as possible; otherwise the capture's time divided
     // by it. Throws when the file cannot be opened.
-    void start(const QString& path, int speedUp);
+    void start(const QString& path, int speedUp, RegularFile::Links links = RegularFile::Links::Refuse);
+    // The capture being read is this file (device and inode).
+    bool isReading(const struct stat& file) const { return m_reader && m_reader->isFile(file); }
     void stop();
     bool isRunning() const { return m_reader != nullptr; }
     // The lines handed on have all been handled.
@@ -37,6 +43,8 @@ public:
 
 signals:
     void progress(int permille);
+    // A paced run waits long for its next frame: what it waits for.
+    void notice(const QString& text);
     // The run has ended (at the end of the file or stopped); the text sums
     // it up for the user.
     void finished(const QString& summary);
@@ -47,7 +55,7 @@ private:
     // How long until the waiting frame is due; 0 when it is due now.
     qint64 msUntilDue() const;
 
-    std::function<void(const QByteArray&)> m_line;
+    LineHandler m_line;
     std::function<bool()> m_waiting;
     bool m_paused = false;
     bool m_atEnd = false;

@@ -15,15 +15,15 @@ CapturePlayer::CapturePlayer(ToolPort& port, std::function<bool(int id)> wanted,
     connect(&m_timer, &QTimer::timeout, this, &CapturePlayer::tick);
 }
 
-void CapturePlayer::start(const QString& path)
+void CapturePlayer::start(const QString& path, RegularFile::Links links)
 {
     stop();
-    m_reader = std::make_unique<CaptureReader>(path);
+    m_reader = std::make_unique<CaptureReader>(path, links);
     m_name = QFileInfo(path).fileName();
     m_hasNext = false;
     m_firstMicros = -1;
     m_lineFreeAt = 0;
-    m_sent = m_late = m_worstLateMicros = 0;
+    m_sent = m_unsendable = m_late = m_worstLateMicros = 0;
     m_lagNotice.invalidate();
     m_clock.start();
     emit progress(0);
@@ -38,18 +38,25 @@ void CapturePlayer::stop()
 
 void CapturePlayer::tick()
 {
+    QElapsedTimer work;
+    work.start();
     for (;;) {
         if (!m_hasNext) {
-            for (qint64 passedOver = 1;; ++passedOver) {
-                if (!m_reader->next(m_next)) {
+            for (;;) {
+                const CaptureReader::Step step = m_reader->step(m_next);
+                if (step == CaptureReader::Step::End) {
                     finish(false);
                     return;
                 }
-                if (m_next.id >= 0 && m_wanted(m_next.id))
-                    break;
-                // A long stretch of frames not played leaves the event loop
-                // its turn now and then.
-                if (passedOver % 4096 == 0) {
+                if (step == CaptureReader::Step::Frame) {
+                    if (m_next.id < 0)
+                        ++m_unsendable;
+                    else if (m_wanted(m_next.id))
+                        break;
+                }
+                // A long stretch of input not played leaves the event loop
+                // its turn.
+                if (work.hasExpired(kWorkMs)) {
                     m_timer.start(0);
                     return;
                 }
@@ -68,7 +75,11 @@ void CapturePlayer::tick()
         // measured here is the frame's.
         const qint64 sendAt = qMax(due, m_lineFreeAt - kCommandMicros);
         if (sendAt > now) {
-            m_timer.start(int(qMax<qint64>(1, (sendAt - now) / 1000)));
+            const qint64 waitMs = (sendAt - now) / 1000;
+            if (waitMs > kSayWaitOverMs)
+                emit notice(QStringLiteral("Playing \"%1\": %2").arg(m_name, nextFrameText(waitMs)));
+            // A timer takes an int of ms: a long wait is a run of short ones.
+            m_timer.start(int(qBound(qint64(1), waitMs, qint64(1000))));
             return;
         }
         std::array<int, 8> bytes{};
@@ -110,10 +121,12 @@ void CapturePlayer::finish(bool stopped)
                     .arg(m_late)
                     .arg(kLateMs)
                     .arg(m_worstLateMicros / 1000);
-    if (reader->uncarried() > 0 || reader->malformed() > 0)
+    if (reader->uncarried() > 0 || reader->malformed() + m_unsendable > 0)
         text += QStringLiteral(" %1 frames the adapter cannot carry and %2 unreadable lines skipped.")
                     .arg(reader->uncarried())
-                    .arg(reader->malformed());
+                    .arg(reader->malformed() + m_unsendable);
+    if (!reader->readError().isEmpty())
+        text += QStringLiteral(" Reading stopped early: %1.").arg(reader->readError());
     emit progress(stopped ? int(reader->position() * 1000 / qMax<qint64>(1, reader->size())) : 1000);
     emit finished(text);
 }

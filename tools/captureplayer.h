@@ -25,12 +25,16 @@ public:
     // One transmit command on the line: ten bits a character.
     static constexpr qint64 kCommandMicros = protocol::kSendCommandLength * 10 * 1000000LL / protocol::kBaudRate;
     static constexpr int kLagNoticeMs = 1000;
+    // Input passed over between two turns of the event loop, at most.
+    static constexpr int kWorkMs = 20;
 
     // `wanted` says whether a frame of this identifier is played.
     CapturePlayer(ToolPort& port, std::function<bool(int id)> wanted, QObject* parent = nullptr);
 
     // Throws when the file cannot be opened.
-    void start(const QString& path);
+    void start(const QString& path, RegularFile::Links links = RegularFile::Links::Refuse);
+    // The capture being played is this file (device and inode).
+    bool isReading(const struct stat& file) const { return m_reader && m_reader->isFile(file); }
     void stop();
     bool isRunning() const { return m_reader != nullptr; }
 
@@ -39,6 +43,8 @@ signals:
     // A frame went out later than kLateMs: how far behind the capture
     // playing is, said at most every kLagNoticeMs.
     void fallingBehind(const QString& text);
+    // The next frame is long in coming: when it is due.
+    void notice(const QString& text);
     void finished(const QString& summary);
 
 private:
@@ -54,6 +60,7 @@ private:
     qint64 m_firstMicros = -1;
     qint64 m_lineFreeAt = 0;  // µs on m_clock when the line has sent all it was given
     qint64 m_sent = 0;
+    qint64 m_unsendable = 0;  // list lines that hold no frame
     qint64 m_late = 0;
     qint64 m_worstLateMicros = 0;
     QElapsedTimer m_clock;

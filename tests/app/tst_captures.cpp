@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -55,6 +56,12 @@ struct Shown
         return s;
     }
 };
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -106,6 +113,12 @@ private slots:
     void playedCaptureReachesTheAdapter_data();
     void playedCaptureReachesTheAdapter();
     void disconnectStopsPlaying();
+    void recordAsksBeforeReplacing_data();
+    void recordAsksBeforeReplacing();
+    void hostileCapturesKeepTheWindowLive_data();
+    void hostileCapturesKeepTheWindowLive();
+    void longGapsAreWaitedAndSaid_data();
+    void longGapsAreWaitedAndSaid();
 
 private:
     QTemporaryDir m_dir;
@@ -272,6 +285,10 @@ void TestCaptures::recordingOntoFullDiskStopsOnce()
     QVERIFY(rig.adapter.startTraffic());
     QTRY_COMPARE_WITH_TIMEOUT(rig.dialogs.errors().size(), 1, 10000);
     QVERIFY(rig.dialogs.errors().constFirst().contains(QStringLiteral("full.log")));
+    // The message says how many frames the file holds.
+    const QRegularExpression holds(QStringLiteral("The file holds the (\\d+) frames recorded before"));
+    const QRegularExpressionMatch said = holds.match(rig.dialogs.errors().constFirst());
+    QVERIFY2(said.hasMatch(), qPrintable(rig.dialogs.errors().constFirst()));
     QVERIFY(!record->isChecked());
     QCOMPARE(record->text(), QStringLiteral("Record…"));
 
@@ -287,6 +304,7 @@ void TestCaptures::recordingOntoFullDiskStopsOnce()
     const QByteArray text = file.readAll();
     QVERIFY(text.size() > 0 && text.size() <= qint64(kLimit));
     QVERIFY2(wholeCandumpLines(text), text.right(80).constData());
+    QCOMPARE(text.count('\n'), said.captured(1).toLongLong());
 }
 
 void TestCaptures::openedCaptureShowsWhatTheLineShows_data()
@@ -469,6 +487,202 @@ void TestCaptures::disconnectStopsPlaying()
              qPrintable(rig.dialogs.messages().constFirst()));
     QVERIFY(!control<QPushButton>(*rig.form, QStringLiteral("playCapture"))->isChecked());
     QVERIFY(received < 100);
+}
+
+namespace {
+
+// The longest the event loop went without a turn while it ran: what a user
+// feels as the window not answering.
+class LivenessProbe
+{
+public:
+    LivenessProbe()
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_widest = std::max(m_widest, m_clock.restart());
+        });
+        m_timer.start(10);
+    }
+    qint64 widestGapMs() const { return std::max(m_widest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_widest = 0;
+};
+
+} // namespace
+
+void TestCaptures::recordAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("chosen");     // "<opened>": the capture being opened
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QList<bool>>("replace"); // the user's answers to "replace it?"
+    QTest::addColumn<QString>("error");      // empty: recording
+    QTest::addColumn<bool>("recording");
+
+    QTest::newRow("new file") << "new.log" << false << QList<bool>{} << "" << true;
+    QTest::newRow("new name without extension") << "new" << false << QList<bool>{} << "" << true;
+    QTest::newRow("existing, replace: yes") << "old.log" << true << QList<bool>{true} << "" << true;
+    QTest::newRow("existing, replace: no") << "old.log" << true << QList<bool>{false} << "" << false;
+    QTest::newRow("the capture being opened, replace: yes")
+        << "<opened>" << true << QList<bool>{true} << "it is the capture being read" << false;
+}
+
+void TestCaptures::recordAsksBeforeReplacing()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, exists);
+    QFETCH(QList<bool>, replace);
+    QFETCH(QString, error);
+    QFETCH(bool, recording);
+
+    QTemporaryDir dir;
+    const QByteArray old = "(1.000000) can0 123#0102\n";
+    // A capture paced so that it is still being read: its second frame
+    // is a day after its first.
+    const QString opened = dir.filePath(QStringLiteral("opened.log"));
+    const QByteArray openedBytes = old + "(86401.000000) can0 123#0102\n";
+    QVERIFY(writeFile(opened, openedBytes));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("old.log")), old));
+
+    WindowRig rig;
+    control<QComboBox>(*rig.form, QStringLiteral("captureRate"))->setCurrentIndex(1); // x1
+    rig.dialogs.fileAnswers << opened;
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("openCapture")));
+    QVERIFY(control<QPushButton>(*rig.form, QStringLiteral("stopCapture"))->isEnabled());
+
+    const QString path = chosen == QLatin1String("<opened>") ? opened : dir.filePath(chosen);
+    rig.dialogs.replaceAnswers = replace;
+    QPushButton* record = startRecording(rig, path);
+    // What Record... proposed: a fresh name beside the capture, never one
+    // that exists.
+    const ScriptedDialogs::Shown& save = rig.dialogs.shown.at(1);
+    QCOMPARE(save.kind, QStringLiteral("save"));
+    QCOMPARE(QFileInfo(save.proposed).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    QVERIFY2(!QFileInfo::exists(save.proposed) || QFileInfo(save.proposed).fileName() == QFileInfo(path).fileName(),
+             qPrintable(save.proposed));
+    QVERIFY(save.proposed != opened);
+
+    const QString written = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".log") : path;
+    QCOMPARE(rig.dialogs.texts(QStringLiteral("replace?")), exists ? QStringList{written} : QStringList{});
+    QCOMPARE(record->isChecked(), recording);
+    if (error.isEmpty())
+        QVERIFY(rig.dialogs.errors().isEmpty());
+    else
+        QCOMPARE(rig.dialogs.errors(), QStringList{QStringLiteral("Cannot record to \"%1\": %2").arg(path, error)});
+    if (recording) {
+        rig.click(record);
+        QCOMPARE(readAll(written), QByteArray());  // nothing came from the bus meanwhile
+    } else {
+        QCOMPARE(readAll(written), path == opened ? openedBytes : old);
+    }
+}
+
+void TestCaptures::hostileCapturesKeepTheWindowLive_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("summary");
+    const QString frames = QStringLiteral("Capture \"hostile.log\": 2 frames read.");
+    QTest::newRow("2 GB sparse") << "sparse" << frames + QStringLiteral(" 1 unreadable lines skipped.");
+    QTest::newRow("100 MB line") << "long line" << frames + QStringLiteral(" 1 unreadable lines skipped.");
+    QTest::newRow("a million frames the adapter cannot carry")
+        << "skipped" << frames + QStringLiteral(" 1000000 frames the adapter cannot carry (29-bit identifiers, CAN FD, "
+                                                 "remote or error frames) skipped.");
+}
+
+void TestCaptures::hostileCapturesKeepTheWindowLive()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, summary);
+
+    // A frame, the hostile part, a frame.
+    const QString path = m_dir.filePath(QStringLiteral("hostile.log"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("(1.000000) can0 101#01\n");
+        if (shape == QLatin1String("sparse")) {
+            QVERIFY(file.resize(2LL << 30)); // a hole of zeros: one line that never ends
+            QVERIFY(file.seek(file.size()));
+        } else if (shape == QLatin1String("long line")) {
+            const QByteArray piece(1 << 20, 'A');
+            for (int i = 0; i < 100; ++i)
+                file.write(piece);
+        } else {
+            const QByteArray line = "(1.500000) can0 12345678#0102\n";
+            QByteArray piece;
+            for (int i = 0; i < 10000; ++i)
+                piece += line;
+            for (int i = 0; i < 100; ++i)
+                file.write(piece);
+        }
+        file.write("\n(2.000000) can0 102#02\n");
+    }
+
+    WindowRig rig;
+    pressListen(*rig.form);
+    qint64 widest = 0;
+    {
+        const LivenessProbe probe;
+        rig.dialogs.fileAnswers << path;
+        rig.click(control<QPushButton>(*rig.form, QStringLiteral("openCapture")));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.dialogs.messages().isEmpty(), 120000);
+        widest = probe.widestGapMs();
+    }
+    QFile::remove(path);
+    QCOMPARE(rig.dialogs.messages(), QStringList{summary});
+    QCOMPARE(listModel(*rig.form, QStringLiteral("filters"))->lines(),
+             (QStringList{"0x101 1 0x01", "0x102 1 0x02"}));
+    qInfo("%s: the window's longest silence %lld ms", QTest::currentDataTag(), widest);
+    // The user is promised a window that answers within 200 ms throughout.
+    QVERIFY2(widest < 200, qPrintable(QStringLiteral("the window did not answer for %1 ms").arg(widest)));
+}
+
+void TestCaptures::longGapsAreWaitedAndSaid_data()
+{
+    QTest::addColumn<bool>("play");
+    QTest::newRow("Play capture") << true;
+    QTest::newRow("Open capture x1") << false;
+}
+
+void TestCaptures::longGapsAreWaitedAndSaid()
+{
+    QFETCH(bool, play);
+    // Thirty days between two frames: more than a timer's int of ms.
+    const QString path = m_dir.filePath(QStringLiteral("month.log"));
+    QVERIFY(writeFile(path, "(1000.000000) can0 101#01\n(2593000.000000) can0 102#02\n"
+                            "0x1FF 2 0x01\n"));  // a list line that holds no frame
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("negative|interval"), QRegularExpression::CaseInsensitiveOption));
+    WindowRig rig;
+    pressListen(*rig.form);
+    if (play) {
+        QVERIFY(rig.ready());
+    } else {
+        control<QComboBox>(*rig.form, QStringLiteral("captureRate"))->setCurrentIndex(1); // x1
+    }
+    int received = 0;
+    QObject::connect(&rig.adapter, &VirtualAdapter::commandReceived, [&] { ++received; });
+    rig.dialogs.fileAnswers << path;
+    rig.click(control<QPushButton>(*rig.form, play ? QStringLiteral("playCapture") : QStringLiteral("openCapture")));
+
+    auto* status = control<QLabel>(*rig.form, QStringLiteral("Statusbar"));
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral("next frame in 29 days")), 5000);
+    if (play)
+        QTRY_COMPARE(received, 1);
+    else
+        QCOMPARE(listModel(*rig.form, QStringLiteral("filters"))->lines(), QStringList{"0x101 1 0x01"});
+    // Still waiting, and the wait is said again as it runs down.
+    QTest::qWait(1500);
+    QVERIFY(control<QPushButton>(*rig.form, QStringLiteral("stopCapture"))->isEnabled());
+    QVERIFY(status->text().contains(QStringLiteral("next frame in 29 days")));
+
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("stopCapture")));
+    QTRY_COMPARE(rig.dialogs.messages().size(), 1);
+    const QString summary = rig.dialogs.messages().constFirst();
+    QVERIFY2(summary.contains(QStringLiteral("stopped after 1 frames")), qPrintable(summary));
 }
 
 QTEST_MAIN(TestCaptures)

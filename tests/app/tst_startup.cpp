@@ -4,15 +4,19 @@
 #include "carbus.h"
 #include "commandline.h"
 #include "dropdowncombobox.h"
+#include "hostileentry.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
 #include "virtualadapter.h"
+#include "watchdog.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTableView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -30,6 +34,8 @@ private slots:
     void startedWindow();
     void captureOptions_data();
     void captureOptions();
+    void settingsThatAreNoFiles_data();
+    void settingsThatAreNoFiles();
 };
 
 void TestStartup::parse_data()
@@ -163,6 +169,11 @@ void TestStartup::captureOptions_data()
                                      << "";
     QTest::newRow("record without a file") << QStringList{"--record", ""} << "--record needs a file";
     QTest::newRow("open without a file") << QStringList{"--open-capture="} << "--open-capture needs a file";
+    // A recording never replaces or adds to a file, the capture opened included.
+    QTest::newRow("record to a file that exists") << QStringList{"--record", "<dir>/old.log"} << "exists";
+    QTest::newRow("record to the capture opened")
+        << QStringList{"--open-capture", "<dir>/old.log", "--record", "<dir>/old.log"} << "exists";
+    QTest::newRow("record to a dangling link") << QStringList{"--record", "<dir>/nowhere"} << "exists";
 }
 
 void TestStartup::captureOptions()
@@ -172,6 +183,8 @@ void TestStartup::captureOptions()
 
     QTemporaryDir dir;
     arguments.replaceInStrings(QStringLiteral("<dir>"), dir.path());
+    QVERIFY(QFile(dir.filePath(QStringLiteral("old.log"))).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("absent")), dir.filePath(QStringLiteral("nowhere"))));
     const CommandLine line = parseCommandLine(QStringList{"zeltor-tool"} + arguments);
     if (!error.isEmpty()) {
         QVERIFY(!line.start);
@@ -200,16 +213,72 @@ void TestStartup::captureOptions()
     applyStartOptions(form, connecting.options);
     form.show();
 
-    // The capture is shown at start (the connection empties the message
-    // list, not the filter list).
+    // The capture is shown at start, and the connection made after it
+    // keeps what it showed.
     QTRY_VERIFY(dialogs.messages().contains(QStringLiteral("Capture \"in.log\": 2 frames read.")));
-    QCOMPARE(listModel(form, "filters")->lines().mid(0, 2), (QStringList{"0x123 2 0x01 0x02", "0x456 0"}));
+    const QStringList shown{"0x123 2 0x01 0x02", "0x456 0"};
+    QCOMPARE(listModel(form, "filters")->lines().mid(0, 2), shown);
+    QTRY_VERIFY(!control<QPushButton>(form, "dsc")->isHidden());
+    QTRY_VERIFY(listModel(form, "prmsgs")->count() > 2);
+    QCOMPARE(listModel(form, "prmsgs")->lines().mid(0, 2), shown);
     // The recording starts with the connection and keeps the bus.
     auto* record = control<QPushButton>(form, "recordCapture");
     QTRY_VERIFY(record->isChecked());
     QVERIFY(record->text().contains(QStringLiteral("bus.log")));
     QTRY_VERIFY(QFileInfo(dir.filePath(QStringLiteral("bus.log"))).size() > 0);
     QVERIFY(dialogs.errors().isEmpty());
+}
+
+
+void TestStartup::settingsThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("entry"); // in the program folder
+    QTest::addColumn<QString>("kind");  // see makeHostileEntry
+    QTest::addColumn<QString>("what");  // as the error box names it
+
+    for (const char* entry : {"settings/monitor.set", "templates/empty.vmf", "settings/comport.set"}) {
+        QTest::addRow("%s as a FIFO", entry) << entry << "fifo" << "a FIFO";
+        QTest::addRow("%s as a link to /dev/zero", entry) << entry << "zero link" << "a link";
+        QTest::addRow("%s as a link to a FIFO", entry) << entry << "fifo link" << "a link";
+    }
+}
+
+void TestStartup::settingsThatAreNoFiles()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+
+    TestProgramFolder folder(TestProgramFolder::Everything, "COM7\r\n");
+    folder.write(QStringLiteral("settings/monitor.set"), "frames=1\nhighlights=0\n");
+    QFile::remove(folder.file(entry));
+    QTemporaryDir outside;
+    QVERIFY(makeHostileEntry(kind, folder.file(entry), outside.path()));
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    {
+        // The user is promised a window within 2 s, whatever the folder holds.
+        const Watchdog watchdog(QTest::currentDataTag(), 2000, 200LL << 20);
+        QElapsedTimer clock;
+        clock.start();
+        form = std::make_unique<TForm1>(folder.path(), &dialogs);
+        form->show();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(50);
+    }
+    QCOMPARE(dialogs.errors().size(), 1);
+    QCOMPARE(dialogs.errors().constFirst(), QStringLiteral("Unable to open file \"%1\": it is %2, not a regular file")
+                                                .arg(QFileInfo(folder.file(entry)).absoluteFilePath(), what));
+
+    // The rest starts as it would without the file. A template that cannot be read leaves the port unread too, as any
+    // failing start-up step ends the start-up's run.
+    const bool portRead = entry == QLatin1String("settings/monitor.set");
+    QCOMPARE(control<DropDownComboBox>(*form, "COMPORTS")->currentText(), portRead ? "COM7" : "");
+    auto* figures = form->findChild<QTableView*>(QStringLiteral("idFigures"));
+    QVERIFY(figures);
+    const bool monitorRead = entry != QLatin1String("settings/monitor.set");
+    QCOMPARE(figures->isColumnHidden(0), !monitorRead);
 }
 
 QTEST_MAIN(TestStartup)

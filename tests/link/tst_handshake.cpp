@@ -62,7 +62,7 @@ void TestHandshake::handshake()
     parts.sender = &sender;
     parts.testconnection = &supervision;
     parts.Timer = &refresh;
-    parts.settingsFile = dir.filePath(QStringLiteral("comport.set"));
+    parts.settings = SettingsFiles(dir.path());
     Connection connection(parts);
     connection.setPortName(adapter.linkPath());
     connection.setSpeedToken(QStringLiteral("CAN_100KBPS"));
@@ -85,9 +85,9 @@ void TestHandshake::handshake()
     QCOMPARE(statuses, status);
     QCOMPARE(connectedSpy.size(), connected ? 1 : 0);
     QCOMPARE(successSpy.size(), connected ? 1 : 0);
-    QCOMPARE(QFile::exists(parts.settingsFile), connected);
+    QCOMPARE(QFile::exists(parts.settings.portFile()), connected);
     if (connected) {
-        QFile settings(parts.settingsFile);
+        QFile settings(parts.settings.portFile());
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QCOMPARE(settings.readAll(), adapter.linkPath().toUtf8() + "\r\n");
     }

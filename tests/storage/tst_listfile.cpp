@@ -1,4 +1,6 @@
 #include "listfile.h"
+#include "../support/hostileentry.h"
+#include "../support/watchdog.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void saveAndLoad();
+    void loadErrors_data();
     void loadErrors();
 };
 
@@ -170,18 +173,35 @@ void TestListFile::saveAndLoad()
     QCOMPARE(loadListFile(path).lines, QStringList{});
 }
 
+void TestListFile::loadErrors_data()
+{
+    QTest::addColumn<QString>("kind");  // at the name, see makeHostileEntry; "none": nothing
+    QTest::addColumn<QString>("error"); // the end of the error text; empty: read
+    QTest::newRow("missing") << "none" << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("FIFO") << "fifo" << "it is a FIFO, not a regular file";
+    QTest::newRow("link to a FIFO") << "fifo link" << "it is a FIFO, not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero link" << "it is a device, not a regular file";
+    QTest::newRow("folder") << "folder" << "it is a folder, not a regular file";
+    // Picked in the open dialog: the user chose the link.
+    QTest::newRow("link to a file") << "outside link" << "";
+}
+
 void TestListFile::loadErrors()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString missing = dir.filePath("missing.ids");
+    QTemporaryDir outside;
+    const QString path = dir.filePath("list.ids");
+    if (kind != QLatin1String("none"))
+        QVERIFY(makeHostileEntry(kind, path, outside.path()));
+    // An open that waits for a FIFO's writer would never return.
+    const Watchdog watchdog(QTest::currentDataTag());
     try {
-        loadListFile(missing);
-        QFAIL("loading a missing file did not throw");
+        QCOMPARE(loadListFile(path).lines, QStringList{"outside"});
+        QVERIFY2(error.isEmpty(), "read");
     } catch (const std::runtime_error& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("Unable to open file \"%1\": %2")
-                     .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Unable to open file \"%1\": %2").arg(path, error));
     }
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              saveListFile(dir.filePath("no/such/folder.ids"), {"a"}, TextEncoding::Plain));

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind;  // "message", "error", "input", "open", "save"
+        QString kind;  // "message", "error", "input", "open", "save", "replace?"
         QString text;
         QString proposed;  // the file name a file dialog offered
     };
@@ -27,6 +28,9 @@ public:
     std::function<void(const QString&)> whileMessageOpen;
     QList<QString> inputAnswers;               // empty: the default answer
     QList<std::optional<QString>> fileAnswers; // empty: cancel
+    // The save dialog's "replace it?" for a file that exists: the user's
+    // answers in turn; empty: no. A no cancels, as closing the dialog then would.
+    QList<bool> replaceAnswers;
     // Boxes that leave the window usable are shown as messages. The user
     // closes each as soon as the event loop runs, or, with keepOpen, when
     // the test says (closeOldest), doing other things meanwhile.
@@ -84,5 +88,20 @@ public:
     {
         shown.append({QStringLiteral("save"), title + QLatin1Char('\n') + filter, proposed});
         return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.takeFirst();
+    }
+    std::optional<QString> saveFileAskingToReplace(QWidget* parent, const QString& title, const QString& filter,
+                                                   const QString& proposed, const QString& suffix) override
+    {
+        std::optional<QString> chosen = saveFile(parent, title, filter, proposed);
+        if (!chosen || chosen->isEmpty())
+            return chosen;
+        if (QFileInfo(*chosen).suffix().isEmpty())
+            *chosen += QLatin1Char('.') + suffix;
+        if (!QFileInfo(*chosen).exists() && !QFileInfo(*chosen).isSymLink())
+            return chosen;
+        shown.append({QStringLiteral("replace?"), *chosen, proposed});
+        if (replaceAnswers.isEmpty() || !replaceAnswers.takeFirst())
+            return std::nullopt;
+        return chosen;
     }
 };
