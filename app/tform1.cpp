@@ -15,6 +15,7 @@
 #include "linelistmodel.h"
 #include "listbox.h"
 #include "timecolumn.h"
+#include "makecontrol.h"
 #include "marktabs.h"
 #include "monitorviews.h"
 #include "pictures.h"
@@ -26,12 +27,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -42,7 +41,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -76,11 +74,12 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     m_sender->setGuard([this](const std::function<void()>& action) { return m_guard.run(action); });
 
     buildComposer();
+    // The run list page drives Timer1.
+    buildTimers();
     buildPages();
     buildIdsGroup();
     buildFiltersGroup();
     buildMenus();
-    buildTimers();
     buildPipeline();
     buildMonitorViews();
     buildConnection();
@@ -366,18 +365,7 @@ void TForm1::wireEvents()
                      }));
     QObject::connect(MenuItem6, &QAction::triggered, this, g.wrap([this] { MenuItem6Click(); }));
     QObject::connect(MenuItem5, &QAction::triggered, this, g.wrap([this] { MenuItem5Click(); }));
-
-    // The run list's menu.
-    QObject::connect(Button11, &QPushButton::clicked, this, g.wrap([this] { Button11Click(); }));
-    QObject::connect(MenuItem30, &QAction::triggered, this, g.wrap([this] { Button11Click(); }));
-    QObject::connect(MenuItem31, &QAction::triggered, this, g.wrap([this] { MenuItem31Click(); }));
-    QObject::connect(delprtmsg1, &QAction::triggered, this, g.wrap([this] { delprtmsg1Click(); }));
-
-    // Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
-    // select-all and find.
     prmsgs->installEventFilter(this);
-    Memo1->installEventFilter(this);
-
 }
 
 void TForm1::FormCreate()
@@ -423,11 +411,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         clearallfilters->trigger();  // the same command as the menu's
         return true;
     }
-    if ((watched == prmsgs || watched == Memo1) && event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F))
-            return true;  // left unaccepted, so the menu's shortcut fires
-    }
+    if (watched == prmsgs && isListMenuShortcut(event))
+        return true;  // left unaccepted, so the menu's shortcut fires
     return QWidget::eventFilter(watched, event);
 }
 

@@ -29,7 +29,6 @@ class CodeGenerator;
 class FieldSweep;
 class NodeLogin;
 class OppositeMessage;
-class RunListPlayer;
 class AnnotationStore;
 class ReceivePipeline;
 class Connection;
@@ -49,6 +48,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
+class RunListPage;
 class QPushButton;
 class QSlider;
 class QTabWidget;
@@ -120,9 +120,6 @@ public slots:
     void addfiltermsgClick();
     void MenuItem6Click();
     void MenuItem5Click();
-    void Button11Click();
-    void MenuItem31Click();
-    void delprtmsg1Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -140,7 +137,6 @@ private:
     void buildConnectionPage(QWidget* page);
     void buildMessageListPage(QWidget* page);
     void buildValueMonitorPage(QWidget* page);
-    void buildRunListPage(QWidget* page);
     void buildCodeGeneratorPage(QWidget* page);
     void buildLineToolsPage(QWidget* page);
     void buildAboutPage(QWidget* page);
@@ -190,6 +186,8 @@ private:
     // no more than its maximum length).
     QString prmsgsSelectedText(qsizetype maxChars = std::numeric_limits<qsizetype>::max()) const;
     QString filtersSelectedText() const;
+    // The files of the message list and of the run list.
+    static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
 
     // The list file commands: one open and one save dialog shared by all
     // lists, each proposing the file last chosen in it.
@@ -274,7 +272,7 @@ private:
     QWidget* connection = nullptr;
     QWidget* messagelisttab = nullptr;
     QWidget* valuesmonitortab = nullptr;
-    QWidget* runlisttab = nullptr;
+    RunListPage* runlisttab = nullptr;
     QWidget* TabSheet4 = nullptr;
     QWidget* TabSheet5 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -331,15 +329,6 @@ private:
     FiguresModel* m_figures = nullptr;
     qint64 m_fadeUntilMs = -1;
     int m_monitorTicks = 0;
-
-    // Run list page
-    QPushButton* Button2 = nullptr;
-    QCheckBox* repeatcrun = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Button11 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QSlider* TrackBar1 = nullptr;
-    QLabel* Label2 = nullptr;
 
     // Code generator page
     QPlainTextEdit* codegenerator = nullptr;
@@ -420,13 +409,6 @@ private:
     QAction* MenuItem5 = nullptr;
     QAction* delprtmsg = nullptr;
     QAction* clearallprt = nullptr;
-    QMenu* prtmenu1 = nullptr;
-    QAction* loadfromfile1 = nullptr;
-    QAction* savelist1 = nullptr;
-    QAction* MenuItem29 = nullptr;
-    QAction* MenuItem30 = nullptr;
-    QAction* MenuItem31 = nullptr;
-    QAction* delprtmsg1 = nullptr;
 
     // Timers
     QTimer* Timer = nullptr;
@@ -450,7 +432,6 @@ private:
 
     // The automation tools, each wired to the controls it works on.
     void buildTools();
-    RunListPlayer* m_player = nullptr;
     OppositeMessage* m_opposite = nullptr;
     FieldSweep* m_sweep = nullptr;
     NodeLogin* m_login = nullptr;

@@ -8,6 +8,7 @@
 #include "listbox.h"
 #include "timecolumn.h"
 #include "pictures.h"
+#include "runlistpage.h"
 #include "protocol.h"
 #include "statusdot.h"
 #include "tform1.h"
@@ -115,7 +116,17 @@ void TForm1::buildPages()
     connection = make<QWidget>(PageControl1, "connection");
     messagelisttab = make<QWidget>(PageControl1, "messagelisttab");
     valuesmonitortab = make<QWidget>(PageControl1, "valuesmonitortab");
-    runlisttab = make<QWidget>(PageControl1, "runlisttab");
+    runlisttab = new RunListPage({.port = *this,
+                                  .sender = *m_sender,
+                                  .guard = m_guard,
+                                  .Timer1 = Timer1,
+                                  .spinnerGlyph = [this] { return spinnerGlyph(); },
+                                  .filtersSelectedText = [this] { return filtersSelectedText(); },
+                                  .bindListFiles =
+                                      [this](QAction* load, QAction* save, const auto& lines, const auto& replace) {
+                                          bindListFiles(load, save, kMessageLists, lines, replace);
+                                      }},
+                                 PageControl1);
     TabSheet4 = make<QWidget>(PageControl1, "TabSheet4");
     TabSheet5 = make<QWidget>(PageControl1, "TabSheet5");
     TabSheet1 = make<QWidget>(PageControl1, "TabSheet1");
@@ -135,13 +146,12 @@ void TForm1::buildPages()
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setAutoFillBackground(true);
     // The pages whose captions carry the connection mark or the spinner.
-    for (QWidget* page : {connection, messagelisttab, valuesmonitortab, runlisttab})
+    for (QWidget* page : std::initializer_list<QWidget*>{connection, messagelisttab, valuesmonitortab, runlisttab})
         m_tabBar->setMarked(PageControl1->indexOf(page));
 
     buildConnectionPage(connection);
     buildMessageListPage(messagelisttab);
     buildValueMonitorPage(valuesmonitortab);
-    buildRunListPage(runlisttab);
     buildCodeGeneratorPage(TabSheet4);
     buildLineToolsPage(TabSheet5);
     buildAboutPage(TabSheet1);
@@ -277,38 +287,6 @@ void TForm1::buildValueMonitorPage(QWidget* page)
     Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
     Button5->hide();
     a->place(Button5, {393, 96, 101, 25});
-}
-
-void TForm1::buildRunListPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    Button2 = makeButton(page, "Button2", QStringLiteral("\u25B6\uFE0F Send"));
-    a->place(Button2, {8, 6, 90, 25});
-    repeatcrun = makeCheck(page, "repeatcrun", QStringLiteral("Repeat"), false);
-    a->place(repeatcrun, {104, 9, 70, 19});
-    ProgressBar1 = make<QProgressBar>(page, "ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    a->place(ProgressBar1, {180, 10, 294, 18}, Anchors::Left | Anchors::Top | Anchors::Right);
-    Button11 = makeButton(page, "Button11", QStringLiteral("Get"));
-    a->place(Button11, {481, 6, 75, 25}, Anchors::TopRight);
-    Memo1 = make<QPlainTextEdit>(page, "Memo1");
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    makeNavy(Memo1);
-    a->place(Memo1, {8, 38, 552, 544}, Anchors::All);
-    TrackBar1 = make<QSlider>(page, "TrackBar1", Qt::Horizontal);
-    TrackBar1->setRange(10, 2000);
-    TrackBar1->setTickInterval(10);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
-    TrackBar1->setValue(200);
-    TrackBar1->setToolTip(QStringLiteral("200 ms"));
-    TrackBar1->hide();
-    a->place(TrackBar1, {180, 4, 120, 30});
-    Label2 = make<QLabel>(page, "Label2", QStringLiteral("200 ms"));
-    Label2->hide();
-    a->place(Label2, {304, 10, 60, 17});
 }
 
 void TForm1::buildCodeGeneratorPage(QWidget* page)
@@ -531,35 +509,14 @@ void TForm1::buildMenus()
     delprtmsg->setEnabled(false);
     clearallprt = makeItem(prtmenu, "clearallprt", QStringLiteral("Clear all messages"));
 
-    prtmenu1 = new QMenu(this);
-    prtmenu1->setObjectName(QStringLiteral("prtmenu1"));
-    loadfromfile1 = makeItem(prtmenu1, "loadfromfile1", QStringLiteral("Load messages from file.."));
-    savelist1 = makeItem(prtmenu1, "savelist1", QStringLiteral("Save messages to file..."));
-    MenuItem29 = prtmenu1->addSeparator();
-    MenuItem29->setObjectName(QStringLiteral("MenuItem29"));
-    MenuItem30 = makeItem(prtmenu1, "MenuItem30", QStringLiteral("Add message from the form"));
-    MenuItem30->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    MenuItem31 = makeItem(prtmenu1, "MenuItem31", QStringLiteral("Add message from filter"));
-    MenuItem31->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    delprtmsg1 = makeItem(prtmenu1, "delprtmsg1", QStringLiteral("Delete all"));
-
-    // The two shortcut pairs act through the list that has the focus.
+    // The shortcut pair acts through the message list when it has the focus.
     for (QAction* item : {MenuItem6, MenuItem5})
         item->setShortcutContext(Qt::WidgetShortcut);
     prmsgs->addActions({MenuItem6, MenuItem5});
-    for (QAction* item : {MenuItem30, MenuItem31})
-        item->setShortcutContext(Qt::WidgetShortcut);
-    Memo1->addActions({MenuItem30, MenuItem31});
 
-    auto popupOn = [this](QWidget* w, QMenu* menu) {
-        QObject::connect(w, &QWidget::customContextMenuRequested, menu, [w, menu](const QPoint& pos) {
-            menu->popup(w->mapToGlobal(pos));
-        });
-    };
     popupOn(idlist, idsmenu);
     popupOn(filters, filtersmenu);
     popupOn(prmsgs, prtmenu);
-    popupOn(Memo1, prtmenu1);
 }
 
 void TForm1::buildTimers()

@@ -4,14 +4,12 @@
 #include "frameline.h"
 #include "linelistmodel.h"
 #include "listbox.h"
-#include "runlisttext.h"
 #include "tform1.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -86,7 +84,6 @@ void TForm1::bindList(const ListCommands& list)
 
 void TForm1::bindListCommands()
 {
-    const QString messageLists = QStringLiteral("CANBUS Msg lists|*.mml");
     bindList({.view = idlist,
               .model = idlistModel,
               .fileFilter = QStringLiteral("CANBUS IDs|*.ids"),
@@ -108,13 +105,11 @@ void TForm1::bindListCommands()
               .mirrors = {{addallnewtofilter, checkaddtofilter}, {filteradded, filterit}}});
     bindList({.view = prmsgs,
               .model = prmsgsModel,
-              .fileFilter = messageLists,
+              .fileFilter = kMessageLists,
               .load = loadfromfile,
               .save = savelist,
               .deleteCurrent = {delprtmsg},
               .clear = {clearallprt}});
-    bindListFiles(loadfromfile1, savelist1, messageLists, [this] { return runListLines(Memo1); },
-                  [this](const QStringList& lines) { setRunListLines(Memo1, lines); });
 }
 
 void TForm1::adidClick()
@@ -206,21 +201,4 @@ void TForm1::MenuItem6Click()
 void TForm1::MenuItem5Click()
 {
     prmsgsModel->append(filtersSelectedText());
-}
-
-// The run list's menu.
-
-void TForm1::Button11Click()
-{
-    appendRunListText(Memo1, sendCommandText(composerTexts()));
-}
-
-void TForm1::MenuItem31Click()
-{
-    appendRunListText(Memo1, filtersSelectedText());
-}
-
-void TForm1::delprtmsg1Click()
-{
-    Memo1->clear();
 }

@@ -5,8 +5,7 @@
 #include "fieldsweep.h"
 #include "nodelogin.h"
 #include "oppositemessage.h"
-#include "runlistplayer.h"
-#include "runlisttext.h"
+#include "runlistpage.h"
 #include "sender.h"
 #include "tform1.h"
 
@@ -14,10 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -43,31 +39,9 @@ void TForm1::buildTools()
     QObject::connect(LoginToCpu, &QPushButton::clicked, this, g.wrap([login] { login->LoginToCpuClick(); }));
     QObject::connect(Button9, &QPushButton::clicked, this, g.wrap([login] { login->Button9Click(); }));
 
-    RunListSource source;
-    source.lineCount = [this] { return runListLineCount(Memo1); };
-    source.line = [this](int i) { return runListLine(Memo1->document()->findBlockByNumber(i)); };
-    source.repeat = [this] { return repeatcrun->isChecked(); };
-    source.spinnerGlyph = [this] { return spinnerGlyph(); };
-    m_player = new RunListPlayer(port, Timer1, std::move(source), this);
-    RunListPlayer* player = m_player;
-    QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([player] { player->Button2Click(); }));
-    QObject::connect(Timer1, &QTimer::timeout, this,
-                     g.wrap(tickAfterLogin(Timer1, [player] { player->Timer1Timer(); })));
-    QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([player] { player->Memo1Change(); }));
-    QObject::connect(TrackBar1, &QSlider::valueChanged, this,
-                     g.wrap([this, player] { player->TrackBar1Change(TrackBar1->value()); }));
-    QObject::connect(player, &RunListPlayer::tabCaptionChanged, this,
+    QObject::connect(runlisttab, &RunListPage::captionChanged, this,
                      [this](const QString& caption) { setTabCaption(runlisttab, caption); });
-    QObject::connect(player, &RunListPlayer::buttonCaptionChanged, Button2, &QPushButton::setText);
-    QObject::connect(player, &RunListPlayer::progressChanged, ProgressBar1, [this](int value, int maximum) {
-        ProgressBar1->setRange(0, maximum);
-        ProgressBar1->setValue(value);
-    });
-    QObject::connect(player, &RunListPlayer::intervalChanged, this, [this](const QString& text) {
-        Label2->setText(text);
-        TrackBar1->setToolTip(text);
-    });
-    QObject::connect(player, &RunListPlayer::status, Statusbar, &QLabel::setText);
+    QObject::connect(runlisttab, &RunListPage::status, Statusbar, &QLabel::setText);
 
     m_opposite = new OppositeMessage(port, this);
     OppositeMessage* opposite = m_opposite;
