@@ -25,7 +25,7 @@ class FrameAnalysis;
 class PlotPanel;
 class QSplitter;
 class QSortFilterProxyModel;
-class CodeGenerator;
+class CodeGeneratorPage;
 class FieldSweep;
 class NodeLogin;
 class OppositeMessage;
@@ -137,7 +137,6 @@ private:
     void buildConnectionPage(QWidget* page);
     void buildMessageListPage(QWidget* page);
     void buildValueMonitorPage(QWidget* page);
-    void buildCodeGeneratorPage(QWidget* page);
     void buildLineToolsPage(QWidget* page);
     void buildAboutPage(QWidget* page);
     void buildIdsGroup();
@@ -273,7 +272,7 @@ private:
     QWidget* messagelisttab = nullptr;
     QWidget* valuesmonitortab = nullptr;
     RunListPage* runlisttab = nullptr;
-    QWidget* TabSheet4 = nullptr;
+    CodeGeneratorPage* TabSheet4 = nullptr;
     QWidget* TabSheet5 = nullptr;
     QWidget* TabSheet1 = nullptr;
 
@@ -329,10 +328,6 @@ private:
     FiguresModel* m_figures = nullptr;
     qint64 m_fadeUntilMs = -1;
     int m_monitorTicks = 0;
-
-    // Code generator page
-    QPlainTextEdit* codegenerator = nullptr;
-    QPushButton* Button10 = nullptr;
 
     // CAN line tools page
     QFrame* Shape1 = nullptr;
@@ -435,7 +430,6 @@ private:
     OppositeMessage* m_opposite = nullptr;
     FieldSweep* m_sweep = nullptr;
     NodeLogin* m_login = nullptr;
-    CodeGenerator* m_generator = nullptr;
     void buildCaptures();
     void recordCaptureClick();
     void openCaptureClick();

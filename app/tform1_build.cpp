@@ -1,5 +1,6 @@
 // Creation and placement of every control of the window.
 #include "anchors.h"
+#include "codegeneratorpage.h"
 #include "makecontrol.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
@@ -127,7 +128,7 @@ void TForm1::buildPages()
                                           bindListFiles(load, save, kMessageLists, lines, replace);
                                       }},
                                  PageControl1);
-    TabSheet4 = make<QWidget>(PageControl1, "TabSheet4");
+    TabSheet4 = new CodeGeneratorPage(*this, m_guard, PageControl1);
     TabSheet5 = make<QWidget>(PageControl1, "TabSheet5");
     TabSheet1 = make<QWidget>(PageControl1, "TabSheet1");
     PageControl1->addTab(connection, QStringLiteral("Connection"));
@@ -152,7 +153,6 @@ void TForm1::buildPages()
     buildConnectionPage(connection);
     buildMessageListPage(messagelisttab);
     buildValueMonitorPage(valuesmonitortab);
-    buildCodeGeneratorPage(TabSheet4);
     buildLineToolsPage(TabSheet5);
     buildAboutPage(TabSheet1);
     PageControl1->setCurrentIndex(0);
@@ -287,18 +287,6 @@ void TForm1::buildValueMonitorPage(QWidget* page)
     Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
     Button5->hide();
     a->place(Button5, {393, 96, 101, 25});
-}
-
-void TForm1::buildCodeGeneratorPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    Button10 = makeButton(page, "Button10", QStringLiteral("Get"));
-    a->place(Button10, {481, 6, 75, 25}, Anchors::TopRight);
-    codegenerator = make<QPlainTextEdit>(page, "codegenerator");
-    codegenerator->setPlainText(QStringLiteral("codegenerator"));
-    codegenerator->setLineWrapMode(QPlainTextEdit::NoWrap);
-    makeNavy(codegenerator);
-    a->place(codegenerator, {8, 38, 552, 544}, Anchors::All);
 }
 
 void TForm1::buildLineToolsPage(QWidget* page)

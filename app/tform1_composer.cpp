@@ -1,5 +1,6 @@
 // The composer row: parsing the command line into the fields, Send, the
 // hex-to-decimal converter.
+#include "codegeneratorpage.h"
 #include "composer.h"
 #include "conversions.h"
 #include "sender.h"
@@ -8,7 +9,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -40,7 +40,7 @@ void TForm1::newcommandChange()
             fullhexmsg = write.text;
             break;
         case ComposerField::CodeGenerator:
-            codegenerator->setPlainText(write.text);
+            TabSheet4->setCode(write.text);
             break;
         default:
             composerEdit(static_cast<int>(write.field))->setText(write.text);

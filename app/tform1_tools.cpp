@@ -1,6 +1,5 @@
 // The automation tools' controls wired to the tool objects, and the window's
 // side of their port: the composer's fields, Send and the serial line.
-#include "codegenerator.h"
 #include "composer.h"
 #include "fieldsweep.h"
 #include "nodelogin.h"
@@ -12,10 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 void TForm1::buildTools()
@@ -66,17 +62,6 @@ void TForm1::buildTools()
     QObject::connect(sneder, &QTimer::timeout, this,
                      g.wrap(tickAfterLogin(sneder, [sweep] { sweep->snederTimer(); })));
     QObject::connect(sweep, &FieldSweep::status, Statusbar, &QLabel::setText);
-
-    m_generator = new CodeGenerator(port, this);
-    CodeGenerator* generator = m_generator;
-    QObject::connect(Button10, &QPushButton::clicked, this, g.wrap([generator] { generator->Button10Click(); }));
-    QObject::connect(generator, &CodeGenerator::lineAdded, codegenerator, [this](const QString& command) {
-        // Inserted at the end rather than replacing the text: the user's
-        // scroll position and undo history stay.
-        QTextCursor end(codegenerator->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(QStringLiteral("\n") + command);
-    });
 }
 
 int TForm1::cellField() const
