@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 
+class AboutPage;
 class Anchors;
 class ByteHighlights;
 class CaptureFeeder;
@@ -46,11 +47,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class RunListPage;
 class QPushButton;
-class QSlider;
 class QTabWidget;
 class QTableView;
 class ListBox;
@@ -138,7 +137,6 @@ private:
     void buildMessageListPage(QWidget* page);
     void buildValueMonitorPage(QWidget* page);
     void buildLineToolsPage(QWidget* page);
-    void buildAboutPage(QWidget* page);
     void buildIdsGroup();
     void buildFiltersGroup();
     void buildMenus();
@@ -274,7 +272,7 @@ private:
     RunListPage* runlisttab = nullptr;
     CodeGeneratorPage* TabSheet4 = nullptr;
     QWidget* TabSheet5 = nullptr;
-    QWidget* TabSheet1 = nullptr;
+    AboutPage* TabSheet1 = nullptr;
 
     // Connection page
     QLabel* Image2 = nullptr;
@@ -349,14 +347,6 @@ private:
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLabel* Label10 = nullptr;
-
-    // About page
-    QLabel* Image3 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-    QLabel* Image4 = nullptr;
 
     // "IDs:" group
     QCheckBox* addids = nullptr;

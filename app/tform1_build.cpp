@@ -1,4 +1,5 @@
 // Creation and placement of every control of the window.
+#include "aboutpage.h"
 #include "anchors.h"
 #include "codegeneratorpage.h"
 #include "makecontrol.h"
@@ -23,11 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -130,7 +129,7 @@ void TForm1::buildPages()
                                  PageControl1);
     TabSheet4 = new CodeGeneratorPage(*this, m_guard, PageControl1);
     TabSheet5 = make<QWidget>(PageControl1, "TabSheet5");
-    TabSheet1 = make<QWidget>(PageControl1, "TabSheet1");
+    TabSheet1 = new AboutPage(PageControl1);
     PageControl1->addTab(connection, QStringLiteral("Connection"));
     PageControl1->addTab(messagelisttab, QStringLiteral("Message List ⚆"));
     PageControl1->addTab(valuesmonitortab, QStringLiteral("Value Monitor ⚆"));
@@ -154,7 +153,6 @@ void TForm1::buildPages()
     buildMessageListPage(messagelisttab);
     buildValueMonitorPage(valuesmonitortab);
     buildLineToolsPage(TabSheet5);
-    buildAboutPage(TabSheet1);
     PageControl1->setCurrentIndex(0);
 }
 
@@ -349,45 +347,6 @@ void TForm1::buildLineToolsPage(QWidget* page)
     Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label10->setEnabled(false);
     a->place(Label10, {340, 229, 218, 28}, Anchors::TopRight);
-}
-
-void TForm1::buildAboutPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    Image3 = makePicture(page, "Image3", pictures::banner());
-    a->place(Image3, {8, 8, 553, 130}, Anchors::Left | Anchors::Top | Anchors::Right);
-    auto bannerText = [&](const char* name, const QString& text, int pixelSize, int y, int h) {
-        auto* l = make<QLabel>(page, name, text);
-        l->setFont(uiFont(pixelSize, true));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(p);
-        a->place(l, {260, y, 290, h}, Anchors::TopRight);
-        return l;
-    };
-    Label7 = bannerText("Label7", QStringLiteral("ZELTOR Tool"), 24, 24, 32);
-    Label8 = bannerText("Label8", QStringLiteral("FOR DEVELOPERS"), 19, 58, 26);
-    Label9 = bannerText("Label9", QStringLiteral("Software version: 0.9"), 13, 86, 20);
-
-    Memo2 = make<QPlainTextEdit>(page, "Memo2");
-    Memo2->setReadOnly(true);
-    Memo2->setFrameShape(QFrame::NoFrame);
-    Memo2->setPlainText(QStringLiteral(
-        "What is ZELTOR Tool?\n"
-        "A small device for adding extras to your car. It plugs into the OBD2 socket, so installing it "
-        "takes a moment and needs no wiring.\n\n"
-        "Who builds it?\n"
-        "ZELTOR builds and programs every unit by hand, for developers who work on a car's CAN bus.\n\n"
-        "What does it look like?\n"
-        "A black plastic box with a 16-pin female OBD2 jack on one end and a heat-resistant sticker "
-        "on top.\n\n"
-        "What is inside?\n"
-        "Four small boards: the main controller, a reprogrammable ATmega328P; the CAN bus module, an "
-        "MCP2515; a Bluetooth 2.0 controller; and the assembly board that joins them."));
-    a->place(Memo2, {8, 146, 335, 434}, Anchors::All);
-    Image4 = makePicture(page, "Image4", pictures::device());
-    a->place(Image4, {351, 146, 210, 166}, Anchors::TopRight);
 }
 
 void TForm1::buildIdsGroup()
