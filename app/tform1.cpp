@@ -306,7 +306,6 @@ void TForm1::wireEvents()
     for (int k = 0; k < 8; ++k)
         QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
                          [this, k] { cell->setText(QString::number(k + 1)); });
-    QObject::connect(Edit2, &QLineEdit::textChanged, this, g.wrap([this] { Edit2Change(); }));
 
     // The value monitor page.
     QObject::connect(StringGrid1, &QTableView::clicked, this, g.wrap([this] { StringGrid1Click(); }));

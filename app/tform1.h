@@ -28,8 +28,6 @@ class QSplitter;
 class QSortFilterProxyModel;
 class CodeGeneratorPage;
 class FieldSweep;
-class NodeLogin;
-class OppositeMessage;
 class AnnotationStore;
 class ReceivePipeline;
 class Connection;
@@ -42,7 +40,6 @@ class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +49,7 @@ class RunListPage;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class LineToolsPage;
 class ListBox;
 class QTimer;
 class Sender;
@@ -100,7 +98,6 @@ public slots:
     void TimerTimer();
     void Button3Click();
     void newcommandChange();
-    void Edit2Change();
     void idlistSelectionChange();
     void idlistfilterSelectionChange();
     void StringGrid1Click();
@@ -136,7 +133,6 @@ private:
     void buildConnectionPage(QWidget* page);
     void buildMessageListPage(QWidget* page);
     void buildValueMonitorPage(QWidget* page);
-    void buildLineToolsPage(QWidget* page);
     void buildIdsGroup();
     void buildFiltersGroup();
     void buildMenus();
@@ -271,7 +267,7 @@ private:
     QWidget* valuesmonitortab = nullptr;
     RunListPage* runlisttab = nullptr;
     CodeGeneratorPage* TabSheet4 = nullptr;
-    QWidget* TabSheet5 = nullptr;
+    LineToolsPage* TabSheet5 = nullptr;
     AboutPage* TabSheet1 = nullptr;
 
     // Connection page
@@ -326,27 +322,6 @@ private:
     FiguresModel* m_figures = nullptr;
     qint64 m_fadeUntilMs = -1;
     int m_monitorTicks = 0;
-
-    // CAN line tools page
-    QFrame* Shape1 = nullptr;
-    QFrame* Shape2 = nullptr;
-    QFrame* Shape3 = nullptr;
-    QLabel* Label13 = nullptr;
-    QCheckBox* oposite = nullptr;
-    QPushButton* Button7 = nullptr;
-    QLineEdit* opositemessage = nullptr;
-    QLabel* Label12 = nullptr;
-    QCheckBox* repeatmessage = nullptr;
-    QPushButton* Button8 = nullptr;
-    QLineEdit* opositemessage1 = nullptr;
-    QLabel* Label11 = nullptr;
-    QCheckBox* oposite1 = nullptr;
-    QLineEdit* hexlogin = nullptr;
-    QPushButton* Button9 = nullptr;
-    QPushButton* LoginToCpu = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label10 = nullptr;
 
     // "IDs:" group
     QCheckBox* addids = nullptr;
@@ -417,9 +392,7 @@ private:
 
     // The automation tools, each wired to the controls it works on.
     void buildTools();
-    OppositeMessage* m_opposite = nullptr;
     FieldSweep* m_sweep = nullptr;
-    NodeLogin* m_login = nullptr;
     void buildCaptures();
     void recordCaptureClick();
     void openCaptureClick();

@@ -7,6 +7,7 @@
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
+#include "linetoolspage.h"
 #include "listbox.h"
 #include "timecolumn.h"
 #include "pictures.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -128,7 +127,7 @@ void TForm1::buildPages()
                                       }},
                                  PageControl1);
     TabSheet4 = new CodeGeneratorPage(*this, m_guard, PageControl1);
-    TabSheet5 = make<QWidget>(PageControl1, "TabSheet5");
+    TabSheet5 = new LineToolsPage(*this, *m_sender, m_guard, PageControl1);
     TabSheet1 = new AboutPage(PageControl1);
     PageControl1->addTab(connection, QStringLiteral("Connection"));
     PageControl1->addTab(messagelisttab, QStringLiteral("Message List ⚆"));
@@ -152,7 +151,6 @@ void TForm1::buildPages()
     buildConnectionPage(connection);
     buildMessageListPage(messagelisttab);
     buildValueMonitorPage(valuesmonitortab);
-    buildLineToolsPage(TabSheet5);
     PageControl1->setCurrentIndex(0);
 }
 
@@ -285,68 +283,6 @@ void TForm1::buildValueMonitorPage(QWidget* page)
     Button5 = makeButton(page, "Button5", QStringLiteral("Save ID Name"));
     Button5->hide();
     a->place(Button5, {393, 96, 101, 25});
-}
-
-void TForm1::buildLineToolsPage(QWidget* page)
-{
-    auto* a = new Anchors(page, kPageDesign);
-    const int fullWidth = Anchors::Left | Anchors::Top | Anchors::Right;
-    auto title = [&](const char* name, const QString& text, int y) {
-        auto* l = make<QLabel>(page, name, text);
-        l->setFont(uiFont(19));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        a->place(l, {240, y, 318, 28}, Anchors::TopRight);
-        return l;
-    };
-    auto line = [&](const char* name, int y) {
-        auto* f = make<QFrame>(page, name);
-        f->setFrameShape(QFrame::HLine);
-        f->setFrameShadow(QFrame::Plain);
-        f->setEnabled(false);
-        a->place(f, {8, y, 552, 1}, fullWidth);
-        return f;
-    };
-
-    Label13 = title("Label13", QStringLiteral("Oposite message"), 2);
-    oposite = makeCheck(page, "oposite", QStringLiteral("Oposite Message Send"), false);
-    a->place(oposite, {8, 8, 200, 19});
-    opositemessage = make<QLineEdit>(page, "opositemessage", QStringLiteral("*0000000000000000000000000000"));
-    a->place(opositemessage, {8, 34, 490, 23}, fullWidth);
-    Button7 = makeButton(page, "Button7", QStringLiteral("Get"));
-    a->place(Button7, {504, 33, 54, 25}, Anchors::TopRight);
-    Shape1 = line("Shape1", 64);
-
-    Label12 = title("Label12", QStringLiteral("Repeatable Message"), 68);
-    repeatmessage = makeCheck(page, "repeatmessage", QStringLiteral("Repeated Message"), false);
-    a->place(repeatmessage, {8, 74, 200, 19});
-    opositemessage1 = make<QLineEdit>(page, "opositemessage1", QStringLiteral("*0000000000000000000000000000"));
-    a->place(opositemessage1, {8, 100, 490, 23}, fullWidth);
-    Button8 = makeButton(page, "Button8", QStringLiteral("Get"));
-    a->place(Button8, {504, 99, 54, 25}, Anchors::TopRight);
-    Shape2 = line("Shape2", 130);
-
-    Label11 = title("Label11", QStringLiteral("Login to car node"), 134);
-    oposite1 = makeCheck(page, "oposite1", QStringLiteral("Login to Node"), false);
-    a->place(oposite1, {8, 140, 200, 19});
-    hexlogin = make<QLineEdit>(page, "hexlogin", QStringLiteral("0x00"));
-    a->place(hexlogin, {8, 166, 60, 23});
-    Button9 = makeButton(page, "Button9", QStringLiteral("Gen Keep MSG"));
-    a->place(Button9, {380, 165, 100, 25}, Anchors::TopRight);
-    LoginToCpu = makeButton(page, "LoginToCpu", QStringLiteral("Login"));
-    a->place(LoginToCpu, {486, 165, 72, 25}, Anchors::TopRight);
-    Shape3 = line("Shape3", 222);
-
-    Edit2 = make<QLineEdit>(page, "Edit2");
-    a->place(Edit2, {10, 232, 44, 23});
-    Edit1 = make<QLineEdit>(page, "Edit1", QStringLiteral("000"));
-    Edit1->setReadOnly(true);
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), Edit1));
-    a->place(Edit1, {72, 232, 44, 23});
-    Label10 = make<QLabel>(page, "Label10", QStringLiteral("HEX TO DEC"));
-    Label10->setFont(uiFont(19));
-    Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label10->setEnabled(false);
-    a->place(Label10, {340, 229, 218, 28}, Anchors::TopRight);
 }
 
 void TForm1::buildIdsGroup()

@@ -1,8 +1,6 @@
-// The composer row: parsing the command line into the fields, Send, the
-// hex-to-decimal converter.
+// The composer row: parsing the command line into the fields, and Send.
 #include "codegeneratorpage.h"
 #include "composer.h"
-#include "conversions.h"
 #include "sender.h"
 #include "tform1.h"
 
@@ -79,9 +77,4 @@ ComposerTexts TForm1::composerTexts() const
 void TForm1::Button3Click()
 {
     m_sender->write(sendCommandText(composerTexts()).toLatin1());
-}
-
-void TForm1::Edit2Change()
-{
-    Edit1->setText(QString::number(hexToDec(QStringView(Edit2->text()))));
 }
