@@ -56,8 +56,9 @@ class Sender;
 class SerialLink;
 struct ReceivedLine;
 
-// The one window of the program. It builds every control, owns the models,
-// the serial link and the timers, and wires each event to its handler.
+// The one window of the program. It builds the composer row, the groups and
+// the pages, owns the models, the serial link and the timers, and wires each
+// event to its handler.
 class TForm1 : public QWidget, private ToolPort
 {
     Q_OBJECT
