@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -80,4 +81,18 @@ QLabel* makePicture(QWidget* parent, const char* name, const QPixmap& pixmap)
     l->setPixmap(pixmap);
     l->setScaledContents(true);
     return l;
+}
+
+void popupOn(QWidget* w, QMenu* menu)
+{
+    QObject::connect(w, &QWidget::customContextMenuRequested, menu,
+                     [w, menu](const QPoint& pos) { menu->popup(w->mapToGlobal(pos)); });
+}
+
+bool isListMenuShortcut(const QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F);
 }

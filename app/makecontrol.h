@@ -13,6 +13,7 @@ class LineListModel;
 class ListBox;
 class QAction;
 class QCheckBox;
+class QEvent;
 class QLabel;
 class QMenu;
 class QPixmap;
@@ -41,6 +42,11 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, 
 QAction* makeItem(QMenu* menu, const char* name, const QString& caption, bool checkable = false,
                   bool checked = false);
 QLabel* makePicture(QWidget* parent, const char* name, const QPixmap& pixmap);
+// The menu pops up where the widget is right-clicked.
+void popupOn(QWidget* w, QMenu* menu);
+// Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
+// select-all and find: an event filter leaves their override unaccepted.
+bool isListMenuShortcut(const QEvent* event);
 
 // The designed size of a page, which its controls are placed against.
 inline const QSize kPageDesign(568, 590);

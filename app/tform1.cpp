@@ -21,6 +21,7 @@
 #include "linelistmodel.h"
 #include "listbox.h"
 #include "timecolumn.h"
+#include "makecontrol.h"
 #include "marktabs.h"
 #include "monitorviews.h"
 #include "pictures.h"
@@ -32,12 +33,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -48,7 +47,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -83,11 +81,11 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     annotations = new AnnotationStore(m_programFolder, this);
     annotations->setObjectName(QStringLiteral("annotations"));
     m_lists = new ListCommands(m_dialogs, m_guard, this);
+    // Before the pages: the connection and run list pages drive the timers.
     buildTimers();
     buildComposer();
     buildPages();
     buildGroups();
-    buildMenus();
     buildPipeline();
     buildTools();
 
@@ -200,31 +198,17 @@ void TForm1::wireEvents()
     for (int k = 0; k < 8; ++k)
         QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
                          [this, k] { cell->setText(QString::number(k + 1)); });
-    QObject::connect(Edit2, &QLineEdit::textChanged, this, g.wrap([this] { Edit2Change(); }));
 
     // A row picked on the value monitor picks its identifier in the ID list.
     QObject::connect(valuesmonitortab, &ValueMonitorPage::idPicked, GroupBox1,
                      [this](const QString& id) { GroupBox1->pickId(id, false); });
 
-    // Load and save of the run list.
-    bindListCommands();
 
     // A line picked in the message list picks its identifier in the ID
     // list, or none; the list's own action runs only when its selection
     // really changes.
     QObject::connect(messagelisttab, &MessageListPage::idPicked, GroupBox1,
                      [this](const QString& id) { GroupBox1->pickId(id, true); });
-
-    // The run list's menu.
-    QObject::connect(Button11, &QPushButton::clicked, this, g.wrap([this] { Button11Click(); }));
-    QObject::connect(MenuItem30, &QAction::triggered, this, g.wrap([this] { Button11Click(); }));
-    QObject::connect(MenuItem31, &QAction::triggered, this, g.wrap([this] { MenuItem31Click(); }));
-    QObject::connect(delprtmsg1, &QAction::triggered, this, g.wrap([this] { delprtmsg1Click(); }));
-
-    // Ctrl+A and Ctrl+F belong to the lists' menus, not to the widgets' own
-    // select-all and find.
-    Memo1->installEventFilter(this);
-
 }
 
 void TForm1::FormCreate()
@@ -240,16 +224,6 @@ void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Memo1 && event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F))
-            return true;  // left unaccepted, so the menu's shortcut fires
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::FormResize()

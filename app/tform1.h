@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 
+class AboutPage;
 class Anchors;
 class ByteHighlights;
 class CaptureFeeder;
@@ -26,11 +27,8 @@ class FrameAnalysis;
 class PlotPanel;
 class QSplitter;
 class QSortFilterProxyModel;
-class CodeGenerator;
+class CodeGeneratorPage;
 class FieldSweep;
-class NodeLogin;
-class OppositeMessage;
-class RunListPlayer;
 class AnnotationStore;
 class ReceivePipeline;
 class ValueMonitorPage;
@@ -49,25 +47,25 @@ class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
+class RunListPage;
 class QPushButton;
-class QSlider;
 class QTabWidget;
 class QTableView;
+class LineToolsPage;
 class ListBox;
 class QTimer;
 class Sender;
 class SerialLink;
 struct ReceivedLine;
 
-// The one window of the program. It builds every control, owns the models,
-// the serial link and the timers, and wires each event to its handler.
+// The one window of the program. It builds the composer row, the groups and
+// the pages, owns the models, the serial link and the timers, and wires each
+// event to its handler.
 class TForm1 : public QWidget, private ToolPort
 {
     Q_OBJECT
@@ -105,14 +103,9 @@ public slots:
     void TimerTimer();
     void Button3Click();
     void newcommandChange();
-    void Edit2Change();
-    void Button11Click();
-    void MenuItem31Click();
-    void delprtmsg1Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString programFolder() const { return m_programFolder; }
@@ -123,13 +116,7 @@ private:
 
     void buildComposer();
     void buildPages();
-    void buildMessageListPage(QWidget* page);
-    void buildRunListPage(QWidget* page);
-    void buildCodeGeneratorPage(QWidget* page);
-    void buildLineToolsPage(QWidget* page);
-    void buildAboutPage(QWidget* page);
     void buildGroups();
-    void buildMenus();
     void buildTimers();
     void buildPipeline();
     void wireEvents();
@@ -147,9 +134,9 @@ private:
     // The composer fields' texts as they stand.
     ComposerTexts composerTexts() const override;
 
-    QString filtersSelectedText() const;
+    // The files of the message list and of the run list.
+    static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
 
-    void bindListCommands();
 
     const QString m_programFolder;
     const SettingsFiles m_settings;
@@ -201,65 +188,16 @@ private:
     ConnectionPage* connection = nullptr;
     MessageListPage* messagelisttab = nullptr;
     ValueMonitorPage* valuesmonitortab = nullptr;
-    QWidget* runlisttab = nullptr;
-    QWidget* TabSheet4 = nullptr;
-    QWidget* TabSheet5 = nullptr;
-    QWidget* TabSheet1 = nullptr;
+    RunListPage* runlisttab = nullptr;
+    CodeGeneratorPage* TabSheet4 = nullptr;
+    LineToolsPage* TabSheet5 = nullptr;
+    AboutPage* TabSheet1 = nullptr;
 
     // Message list page
 
     // Value monitor page
     std::unique_ptr<FrameAnalysis> m_analysis;
 
-    // Run list page
-    QPushButton* Button2 = nullptr;
-    QCheckBox* repeatcrun = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Button11 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QSlider* TrackBar1 = nullptr;
-    QLabel* Label2 = nullptr;
-
-    // Code generator page
-    QPlainTextEdit* codegenerator = nullptr;
-    QPushButton* Button10 = nullptr;
-
-    // CAN line tools page
-    QFrame* Shape1 = nullptr;
-    QFrame* Shape2 = nullptr;
-    QFrame* Shape3 = nullptr;
-    QLabel* Label13 = nullptr;
-    QCheckBox* oposite = nullptr;
-    QPushButton* Button7 = nullptr;
-    QLineEdit* opositemessage = nullptr;
-    QLabel* Label12 = nullptr;
-    QCheckBox* repeatmessage = nullptr;
-    QPushButton* Button8 = nullptr;
-    QLineEdit* opositemessage1 = nullptr;
-    QLabel* Label11 = nullptr;
-    QCheckBox* oposite1 = nullptr;
-    QLineEdit* hexlogin = nullptr;
-    QPushButton* Button9 = nullptr;
-    QPushButton* LoginToCpu = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label10 = nullptr;
-
-    // About page
-    QLabel* Image3 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-    QLabel* Image4 = nullptr;
-
-    QMenu* prtmenu1 = nullptr;
-    QAction* loadfromfile1 = nullptr;
-    QAction* savelist1 = nullptr;
-    QAction* MenuItem29 = nullptr;
-    QAction* MenuItem30 = nullptr;
-    QAction* MenuItem31 = nullptr;
-    QAction* delprtmsg1 = nullptr;
 
     // Timers
     QTimer* Timer = nullptr;
@@ -282,11 +220,7 @@ private:
 
     // The automation tools, each wired to the controls it works on.
     void buildTools();
-    RunListPlayer* m_player = nullptr;
-    OppositeMessage* m_opposite = nullptr;
     FieldSweep* m_sweep = nullptr;
-    NodeLogin* m_login = nullptr;
-    CodeGenerator* m_generator = nullptr;
     // The tools' way to the composer and the serial line.
     int cellField() const override;
     void writeFields(const FieldWrites& writes) override;

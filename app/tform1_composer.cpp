@@ -1,14 +1,12 @@
-// The composer row: parsing the command line into the fields, Send, the
-// hex-to-decimal converter.
+// The composer row: parsing the command line into the fields, and Send.
+#include "codegeneratorpage.h"
 #include "composer.h"
-#include "conversions.h"
 #include "sender.h"
 #include "tform1.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -40,7 +38,7 @@ void TForm1::newcommandChange()
             fullhexmsg = write.text;
             break;
         case ComposerField::CodeGenerator:
-            codegenerator->setPlainText(write.text);
+            TabSheet4->setCode(write.text);
             break;
         default:
             composerEdit(static_cast<int>(write.field))->setText(write.text);
@@ -79,9 +77,4 @@ ComposerTexts TForm1::composerTexts() const
 void TForm1::Button3Click()
 {
     m_sender->write(sendCommandText(composerTexts()).toLatin1());
-}
-
-void TForm1::Edit2Change()
-{
-    Edit1->setText(QString::number(hexToDec(QStringView(Edit2->text()))));
 }

@@ -1,25 +1,15 @@
 // The automation tools' controls wired to the tool objects, and the window's
 // side of their port: the composer's fields, Send and the serial line.
-#include "codegenerator.h"
 #include "composer.h"
 #include "fieldsweep.h"
-#include "nodelogin.h"
-#include "oppositemessage.h"
-#include "runlistplayer.h"
-#include "runlisttext.h"
+#include "linetoolspage.h"
+#include "runlistpage.h"
 #include "sender.h"
 #include "tform1.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 
 void TForm1::buildTools()
@@ -27,82 +17,25 @@ void TForm1::buildTools()
     const ErrorGuard& g = m_guard;
     ToolPort& port = *this;
 
-    m_login = new NodeLogin(
-        port, *m_sender, [this] { return hexlogin->text(); },
-        [this](const std::function<void()>& action) { return m_guard.run(action); }, this);
-    NodeLogin* login = m_login;
     // Other senders wait while the login sequence has the line.
     Sender* sender = m_sender;
-    auto afterLogin = [sender](std::function<void()> action) {
-        return [sender, action] { sender->whenFree(action); };
-    };
-    auto tickAfterLogin = [sender](QTimer* timer, std::function<void()> tick) {
-        return [sender, timer, tick] { sender->tickWhenFree(timer, tick); };
-    };
-    QObject::connect(Button3, &QPushButton::clicked, this, g.wrap(afterLogin([this] { Button3Click(); })));
-    QObject::connect(LoginToCpu, &QPushButton::clicked, this, g.wrap([login] { login->LoginToCpuClick(); }));
-    QObject::connect(Button9, &QPushButton::clicked, this, g.wrap([login] { login->Button9Click(); }));
+    QObject::connect(Button3, &QPushButton::clicked, this,
+                     g.wrap([this, sender] { sender->whenFree([this] { Button3Click(); }); }));
 
-    RunListSource source;
-    source.lineCount = [this] { return runListLineCount(Memo1); };
-    source.line = [this](int i) { return runListLine(Memo1->document()->findBlockByNumber(i)); };
-    source.repeat = [this] { return repeatcrun->isChecked(); };
-    source.spinnerGlyph = [this] { return spinnerGlyph(); };
-    m_player = new RunListPlayer(port, Timer1, std::move(source), this);
-    RunListPlayer* player = m_player;
-    QObject::connect(Button2, &QPushButton::clicked, this, g.wrap([player] { player->Button2Click(); }));
-    QObject::connect(Timer1, &QTimer::timeout, this,
-                     g.wrap(tickAfterLogin(Timer1, [player] { player->Timer1Timer(); })));
-    QObject::connect(Memo1, &QPlainTextEdit::textChanged, this, g.wrap([player] { player->Memo1Change(); }));
-    QObject::connect(TrackBar1, &QSlider::valueChanged, this,
-                     g.wrap([this, player] { player->TrackBar1Change(TrackBar1->value()); }));
-    QObject::connect(player, &RunListPlayer::tabCaptionChanged, this,
+    QObject::connect(runlisttab, &RunListPage::captionChanged, this,
                      [this](const QString& caption) { setTabCaption(runlisttab, caption); });
-    QObject::connect(player, &RunListPlayer::buttonCaptionChanged, Button2, &QPushButton::setText);
-    QObject::connect(player, &RunListPlayer::progressChanged, ProgressBar1, [this](int value, int maximum) {
-        ProgressBar1->setRange(0, maximum);
-        ProgressBar1->setValue(value);
-    });
-    QObject::connect(player, &RunListPlayer::intervalChanged, this, [this](const QString& text) {
-        Label2->setText(text);
-        TrackBar1->setToolTip(text);
-    });
-    QObject::connect(player, &RunListPlayer::status, Statusbar, &QLabel::setText);
+    QObject::connect(runlisttab, &RunListPage::status, Statusbar, &QLabel::setText);
 
-    m_opposite = new OppositeMessage(port, this);
-    OppositeMessage* opposite = m_opposite;
-    QObject::connect(oposite, &QCheckBox::toggled, this,
-                     g.wrap([this, opposite] { opposite->opositeChange(oposite->isChecked()); }));
-    QObject::connect(op, &QPushButton::clicked, this, g.wrap(afterLogin([this, opposite] {
-                         opposite->opClick(oposite->isChecked(), opositemessage->text());
-                     })));
-    QObject::connect(Button7, &QPushButton::clicked, this, g.wrap([opposite] { opposite->Button7Click(); }));
-    QObject::connect(Button8, &QPushButton::clicked, this, g.wrap([opposite] { opposite->Button8Click(); }));
-    QObject::connect(opositemessage1, &QLineEdit::textChanged, this,
-                     g.wrap([opposite] { opposite->opositemessage1Change(); }));
-    QObject::connect(opposite, &OppositeMessage::opEnabledChanged, op, &QPushButton::setEnabled);
-    QObject::connect(opposite, &OppositeMessage::opositemessageGot, opositemessage, &QLineEdit::setText);
-    QObject::connect(opposite, &OppositeMessage::opositemessage1Got, opositemessage1, &QLineEdit::setText);
-    QObject::connect(opposite, &OppositeMessage::repeatmessageCleared, repeatmessage,
-                     [this] { repeatmessage->setChecked(false); });
+    QObject::connect(op, &QPushButton::clicked, TabSheet5, g.wrap([this] { TabSheet5->opClick(); }));
+    QObject::connect(TabSheet5, &LineToolsPage::opEnabledChanged, op, &QPushButton::setEnabled);
 
     m_sweep = new FieldSweep(port, sneder, this);
     FieldSweep* sweep = m_sweep;
     QObject::connect(Button1, &QPushButton::clicked, this, g.wrap([sweep] { sweep->Button1Click(); }));
-    QObject::connect(sneder, &QTimer::timeout, this,
-                     g.wrap(tickAfterLogin(sneder, [sweep] { sweep->snederTimer(); })));
+    QObject::connect(sneder, &QTimer::timeout, this, g.wrap([this, sender, sweep] {
+                         sender->tickWhenFree(sneder, [sweep] { sweep->snederTimer(); });
+                     }));
     QObject::connect(sweep, &FieldSweep::status, Statusbar, &QLabel::setText);
-
-    m_generator = new CodeGenerator(port, this);
-    CodeGenerator* generator = m_generator;
-    QObject::connect(Button10, &QPushButton::clicked, this, g.wrap([generator] { generator->Button10Click(); }));
-    QObject::connect(generator, &CodeGenerator::lineAdded, codegenerator, [this](const QString& command) {
-        // Inserted at the end rather than replacing the text: the user's
-        // scroll position and undo history stay.
-        QTextCursor end(codegenerator->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(QStringLiteral("\n") + command);
-    });
 }
 
 int TForm1::cellField() const
