@@ -77,8 +77,10 @@ void SerialLink::onReadyRead()
 {
     // A flood the handling cannot keep up with stays in the port for now;
     // the run that makes room reads it.
-    if (qsizetype(m_read.size()) >= kMostWaiting)
+    if (qsizetype(m_read.size()) >= kMostWaiting) {
+        m_heldBack = true;
         return;
+    }
     readPort();
 }
 
@@ -182,15 +184,16 @@ void SerialLink::run()
             emit fedLinesTaken();
         emit lineReceived(line);
     }
+    // Lines left by the budget go on at once: a flood is handled as fast
+    // as it is read, also when the machine lets us run only now and then.
+    const bool backlog = !m_read.empty() || !m_fed.empty();
     m_inRun = false;
     emit batchEnded();
     if (m_read.empty())
         tellLoss();
     // What the port held back while the queue was full.
-    if (m_port.isOpen() && m_port.bytesAvailable() > 0 && qsizetype(m_read.size()) < kMostWaiting)
+    if (std::exchange(m_heldBack, false) && m_port.isOpen())
         readPort();
-    // A backlog goes on at once: a flood is handled as fast as it is read,
-    // also when the machine lets us run only now and then.
-    if (!m_held && (!m_read.empty() || !m_fed.empty()))
+    if (!m_held && backlog)
         queueRun();
 }

@@ -113,7 +113,8 @@ private:
 
     QSerialPort m_port;
     QString m_portName = QStringLiteral("COM16");
-    bool m_lost = false;  // a loss waits to be told
+    bool m_heldBack = false;  // the port holds bytes the full queue left there
+    bool m_lost = false;      // a loss waits to be told
     QString m_lostReason;
     LineSplitter m_splitter;
     std::deque<ReceivedLine> m_read;
