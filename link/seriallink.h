@@ -22,20 +22,21 @@ struct ReceivedLine
 };
 
 // The serial line to the adapter: 38400 8N1, no flow control, CR LF lines in,
-// unterminated texts out.
-//
+// unterminated texts out. The receive path, whole:
 // The port is read as soon as it has bytes, and each complete line is
 // stamped there with the time of the read that completed it, so no later
-// delay in handling changes a line's time. The lines read wait in one queue
-// and are handed on from one place, run(): at once when the line was quiet,
-// otherwise in one batch from a single-shot flush timer at most kFlushMs
-// after the batch before, so a busy bus makes a few batches a second (a
-// backlog goes on at once, in batches of at most kBatchBudgetMs). A run
-// emits lineReceived() for each line in order, never one inside another, and
-// ends with batchEnded(), the moment for views to catch up. A run that waits
-// (a message box, the pause after the greeting) holds the lines that follow
-// in the queue until releaseLines(); lines of an opened capture join the
-// same queue after the port's lines.
+// delay changes a line's time (a capture being opened feeds its lines with
+// the capture's own times). The lines wait in one queue and are handed on
+// from one place, run(): at once after a quiet spell, otherwise in one batch
+// from a single-shot flush timer at most kFlushMs after the batch before (a
+// backlog goes on at once, in batches of at most kBatchBudgetMs). A run emits
+// lineReceived() per line, in order and never one inside another, to the
+// recorder and to the handshake (Connection), which passes all but the echo
+// on to the receive pipeline that fills the lists and the grid. The run ends
+// with batchEnded(), when the pipeline tells the pages what the batch did and
+// the status line is written, so the views catch up once per batch. A run
+// that waits (a message box, the pause after the greeting) holds the lines
+// that follow in the queue until releaseLines().
 class SerialLink : public QObject
 {
     Q_OBJECT
