@@ -11,6 +11,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_capture [frames]
 #include "benchdialogs.h"
+#include "rununtil.h"
 #include "candumpline.h"
 #include "carbus.h"
 #include "dropdowncombobox.h"
@@ -50,20 +51,6 @@ long maxResidentMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
-}
-
-void runUntil(const std::function<bool()>& done, qint64 ms)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() >= ms)
-            loop.quit();
-    });
-    check.start(20);
-    loop.exec();
 }
 
 bool writeFile(const QString& path, const QByteArray& text)
@@ -111,14 +98,14 @@ int openLargeCapture(qint64 frames)
     form.show();
     control<QPushButton>(form, "listen")->setChecked(true);
     control<QPushButton>(form, "valuemonitoron")->setChecked(true);
-    runUntil([] { return false; }, 300);
+    runUntil([] { return false; }, 300, 20);
     dialogs.filePath = path;
     const long rssBefore = maxResidentMb();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     control<QPushButton>(form, "openCapture")->click();
-    runUntil([&] { return dialogs.messages > 0; }, 600000);
+    runUntil([&] { return dialogs.messages > 0; }, 600000, 20);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("opened as fast as possible: %.2f s wall, %.2f s CPU, %.0f frames/s; largest resident size "
@@ -143,7 +130,7 @@ int playTiming(const char* name, int frames, int gapMs)
     form.show();
     control<DropDownComboBox>(form, "COMPORTS")->setEditText(adapter.linkPath());
     control<QPushButton>(form, "connect")->click();
-    runUntil([&] { return dialogs.messages > 0; }, 5000);
+    runUntil([&] { return dialogs.messages > 0; }, 5000, 20);
     if (dialogs.messages == 0)
         return 1;
 
@@ -165,7 +152,7 @@ int playTiming(const char* name, int frames, int gapMs)
     dialogs.filePath = path;
     const int before = dialogs.messages;
     control<QPushButton>(form, "playCapture")->click();
-    runUntil([&] { return dialogs.messages > before && arrivals.size() >= frames; }, 120000);
+    runUntil([&] { return dialogs.messages > before && arrivals.size() >= frames; }, 120000, 20);
     qint64 worst = 0;
     double sum = 0;
     for (int i = 0; i < arrivals.size() && i < offsetsMs.size(); ++i) {

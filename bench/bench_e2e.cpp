@@ -25,6 +25,7 @@
 // turns them all off.
 #include "annotationstore.h"
 #include "benchdialogs.h"
+#include "rununtil.h"
 #include "dropdowncombobox.h"
 #include "gridmodel.h"
 #include "linelistmodel.h"
@@ -162,25 +163,6 @@ private:
     std::atomic<bool> m_stop{false};
     qint64 m_worstNs = 0;
 };
-
-// Runs the event loop as the program does (blocking while idle) until the
-// condition holds or the time is up.
-void runUntil(const std::function<bool()>& done, qint64 ms)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    // Without a condition the loop only waits for the time to pass: a
-    // polling timer would add its own wake-ups to the CPU measured.
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (!done || done() || clock.elapsed() >= ms)
-            loop.quit();
-    });
-    check.start(done ? 100 : int(ms));
-    loop.exec();
-}
 
 struct Run
 {

@@ -16,6 +16,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_timing [capture] [seconds per rate]
 #include "benchdialogs.h"
+#include "rununtil.h"
 #include "dropdowncombobox.h"
 #include "linelistmodel.h"
 #include "linetime.h"
@@ -43,20 +44,6 @@ namespace {
 
 QString g_sim;
 QString g_capture;
-
-void runUntil(const std::function<bool()>& done, qint64 ms)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() >= ms)
-            loop.quit();
-    });
-    check.start(100);
-    loop.exec();
-}
 
 // Distances in microseconds; printed as p50 / p99 / max in ms and shares.
 struct Spread
