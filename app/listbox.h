@@ -14,6 +14,9 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // Lays out now what the model changed, rather than in a pass of the event
+    // loop of its own: the new scroll range is painted with the new rows.
+    void layoutNow() { executeDelayedItemsLayout(); }
 
 public slots:
     void reset() override;

@@ -91,6 +91,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
 
     wireEvents();
     m_anchors->apply();
+    m_listBoxes = findChildren<ListBox*>();
 
     Timer->start();
     Timer2->start();
@@ -186,9 +187,23 @@ void TForm1::wireEvents()
                      [this](const ReceivedLine& line) { m_guard.run([&] { SerialRxData(line); }); });
     QObject::connect(Serial, &SerialLink::batchEnded, this, [this] {
         pipeline->endBatch();
+        if (std::exchange(m_tickDue, false))
+            Timer2Timer();
         Statusbar->setText(counterText());
+        valuesmonitortab->batchEnded();
+        for (ListBox* box : m_listBoxes) {
+            if (box->isVisible())
+                box->layoutNow();
+        }
     });
-    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] { Timer2Timer(); }));
+    // While lines flow, the tick's marks change with the next batch (at most
+    // one flush away): the window repaints once for both.
+    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
+        if (Serial->batchDue())
+            m_tickDue = true;
+        else
+            Timer2Timer();
+    }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
     // The composer: every change of the command line parses it; every real

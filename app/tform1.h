@@ -32,6 +32,7 @@ class ListCommands;
 class MessageListPage;
 class GridModel;
 class LineListModel;
+class ListBox;
 class MarkTabBar;
 class QCheckBox;
 class QLabel;
@@ -130,6 +131,8 @@ private:
     // Working storage that the user never sees.
     QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
+    bool m_tickDue = false;   // a tick waits for the batch that is due
+    QList<ListBox*> m_listBoxes;
     // After a received line the tick goes on turning the activity mark for
     // this long: a little over the gap between the lines of a bus as slow
     // as one line a second, so that even such a bus keeps it turning, while

@@ -77,7 +77,21 @@ void ValueMonitorPage::bytesChanged()
         return;
     m_fadeUntilMs = nowMs() + ByteHighlights::kFadeMs;
     if (!monitorTimer->isActive())
-        monitorTimer->start();
+        monitorTimer->start(kTickMs);
+}
+
+void ValueMonitorPage::batchEnded()
+{
+    // While lines flow the page's tick rides on the batches, so that the
+    // window repaints once for both; the timer, kept a batch away, takes
+    // over when they stop.
+    if (!monitorTimer->isActive())
+        return;
+    const qint64 since = nowMs() - m_lastTickMs;
+    if (since >= kTickMs * 3 / 4)
+        monitorTick();
+    else
+        monitorTimer->start(int(kTickMs + kTickMs / 2 - since));
 }
 
 void ValueMonitorPage::buildControls()
@@ -289,7 +303,6 @@ void ValueMonitorPage::buildViews()
 
     monitorTimer = new QTimer(this);
     monitorTimer->setObjectName(QStringLiteral("monitorTimer"));
-    monitorTimer->setInterval(kTickMs);
     QObject::connect(monitorTimer, &QTimer::timeout, this, p.guard->wrap([this] { monitorTick(); }));
 
     loadViews();
@@ -367,6 +380,7 @@ void ValueMonitorPage::showViews()
 void ValueMonitorPage::monitorTick()
 {
     const qint64 now = nowMs();
+    m_lastTickMs = now;
     m_highlights->setNow(now);
     const bool fading = m_fadeUntilMs >= 0;
     if (fading) {
@@ -390,8 +404,7 @@ void ValueMonitorPage::monitorTick()
         plotPanel->refresh(now);
     }
     if (m_fadeUntilMs >= 0 || figures || plot) {
-        if (!monitorTimer->isActive())
-            monitorTimer->start();
+        monitorTimer->start(kTickMs);  // a full period from this tick
     } else {
         monitorTimer->stop();
     }

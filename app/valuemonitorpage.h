@@ -57,6 +57,8 @@ public:
     void loadTemplate();
     // A received frame changed a byte: its highlight starts to fade.
     void bytesChanged();
+    // A batch of received lines was handled.
+    void batchEnded();
 
     void StringGrid1Click();
     void StringGrid1DblClick();
@@ -103,4 +105,5 @@ private:
     FiguresModel* m_figures = nullptr;
     qint64 m_fadeUntilMs = -1;
     int m_monitorTicks = 0;
+    qint64 m_lastTickMs = 0;
 };

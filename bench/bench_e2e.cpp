@@ -76,8 +76,14 @@ public:
             return QApplication::notify(receiver, event);
         QElapsedTimer clock;
         clock.start();
+        const qint64 paintsBefore = m_paints;
+        if (type == QEvent::Paint)
+            ++m_paints;
         const bool result = QApplication::notify(receiver, event);
-        QString key = type == QEvent::UpdateRequest ? QStringLiteral("(repaint) ") : QString();
+        // An update request that painted nothing is no repaint of the window.
+        QString key = type != QEvent::UpdateRequest ? QString()
+                      : m_paints > paintsBefore ? QStringLiteral("(repaint) ")
+                                                : QStringLiteral("(update request, nothing painted) ");
         key += QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') + receiver->objectName();
         if (type == QEvent::Paint)
             key += QStringLiteral(" %1x%2").arg(static_cast<QPaintEvent*>(event)->rect().width())
@@ -113,6 +119,7 @@ private:
         qint64 ns = 0;
     };
     bool m_on = false;
+    qint64 m_paints = 0;
     QHash<QString, Stat> m_stats;
 };
 

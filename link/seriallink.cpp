@@ -15,7 +15,12 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent)
     m_flushTimer.setObjectName(QStringLiteral("flush"));
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_flushTimer, &QTimer::timeout, this, &SerialLink::queueRun);
+    // The flush is a wake-up of its own: the batch runs right there rather
+    // than in one more pass of the event loop.
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
+        if (!m_runQueued)
+            run();
+    });
 }
 
 void SerialLink::open()

@@ -82,6 +82,9 @@ public:
     // Complete non-empty lines of the port handed on since the program
     // started.
     qint64 linesRead() const { return m_linesRead; }
+    // A batch will run without further reads: lines wait for it and are not
+    // held.
+    bool batchDue() const { return !m_held && (m_runQueued || m_flushTimer.isActive()); }
 
     // The lines after the one being handled wait, as during a modal box,
     // until releaseLines(), while the rest of the program goes on. Closing
