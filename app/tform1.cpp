@@ -9,7 +9,7 @@
 #include "anchors.h"
 #include "annotationstore.h"
 #include "capturerecorder.h"
-#include "composer.h"
+#include "composerbar.h"
 #include "conversions.h"
 #include "receivepipeline.h"
 #include "connection.h"
@@ -83,7 +83,10 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     m_lists = new ListCommands(m_dialogs, m_guard, this);
     // Before the pages: the connection and run list pages drive the timers.
     buildTimers();
-    buildComposer();
+    m_anchors = new Anchors(this, QSize(kDesignWidth, kDesignHeight));
+    m_composer = new ComposerBar(
+        {.window = this, .anchors = m_anchors, .sender = m_sender, .sneder = sneder, .guard = &m_guard});
+    buildBottomRow();
     buildPages();
     buildGroups();
     buildPipeline();
@@ -205,14 +208,6 @@ void TForm1::wireEvents()
             Timer2Timer();
     }));
     QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
-
-    // The composer: every change of the command line parses it; every real
-    // change of a field names that field in `cell`.
-    QObject::connect(newcommand, &QLineEdit::textChanged, this, g.wrap([this] { newcommandChange(); }));
-    QObject::connect(idmsg, &QLineEdit::textChanged, cell, [this] { cell->setText(QStringLiteral("0")); });
-    for (int k = 0; k < 8; ++k)
-        QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
-                         [this, k] { cell->setText(QString::number(k + 1)); });
 
     // A row picked on the value monitor picks its identifier in the ID list.
     QObject::connect(valuesmonitortab, &ValueMonitorPage::idPicked, GroupBox1,

@@ -3,7 +3,6 @@
 #include "errorguard.h"
 #include "listfile.h"
 #include "settingsfiles.h"
-#include "toolport.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -20,6 +19,7 @@ class AboutPage;
 class Anchors;
 class FrameAnalysis;
 class CodeGeneratorPage;
+class ComposerBar;
 class FieldSweep;
 class AnnotationStore;
 class ReceivePipeline;
@@ -49,25 +49,17 @@ struct ReceivedLine;
 // The one window of the program. It builds the composer row, the groups and
 // the pages, owns the models, the serial link and the timers, and wires each
 // event to its handler.
-class TForm1 : public QWidget, private ToolPort
+class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kDesignWidth = 988;
     static constexpr int kDesignHeight = 730;
-    // The most characters `newcommand` holds (the line edit's own default).
-    static constexpr int kCommandChars = 32767;
 
     // programFolder ends with "/": the data folders templates/, settings/,
     // ids/ and notes/ lie in it.
     TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // Puts a text into the command line and parses it at once, as every
-    // writer of the command line does; throws when the parse fails so the
-    // writer stops there.
-    void writeNewcommand(const QString& text) override;
-
 
     // Whether a successful handshake shows its box (--quiet turns it off).
     void setSuccessBoxShown(bool shown);
@@ -84,8 +76,6 @@ public slots:
     void SerialRxData(const ReceivedLine& line);
     void Timer2Timer();
     void TimerTimer();
-    void Button3Click();
-    void newcommandChange();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,7 +87,7 @@ private:
     void FormCreate();
     void FormResize();
 
-    void buildComposer();
+    void buildBottomRow();
     void buildPages();
     void buildGroups();
     void buildTimers();
@@ -113,9 +103,6 @@ private:
     void setTabCaption(QWidget* page, const QString& caption);
     void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
     int tabIndex(QWidget* page) const;
-    QLineEdit* composerEdit(int field) const;
-    // The composer fields' texts as they stand.
-    ComposerTexts composerTexts() const override;
 
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
@@ -127,9 +114,9 @@ private:
     ErrorGuard m_guard;
     ListCommands* m_lists = nullptr;
     Anchors* m_anchors = nullptr;
+    ComposerBar* m_composer = nullptr;
 
     // Working storage that the user never sees.
-    QString fullhexmsg = QStringLiteral("0x00");
     int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
     bool m_tickDue = false;   // a tick waits for the batch that is due
     QList<ListBox*> m_listBoxes;
@@ -152,15 +139,6 @@ private:
 
     // Controls, named as the window names them; from outside they are found
     // by objectName.
-    QLineEdit* idmsg = nullptr;
-    QLineEdit* lenbytes = nullptr;
-    std::array<QLineEdit*, 8> hexmsg{};
-    QLineEdit* newcommand = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* op = nullptr;
-    QPushButton* Button1 = nullptr;
-    QCheckBox* app4 = nullptr;
-    QLabel* cell = nullptr;
     QTabWidget* PageControl1 = nullptr;
     IdGroup* GroupBox1 = nullptr;
     FilterGroup* GroupBox2 = nullptr;
@@ -203,12 +181,6 @@ private:
     AnnotationStore* annotations = nullptr;
     ReceivePipeline* pipeline = nullptr;
 
-    // The automation tools, each wired to the controls it works on.
+    // The tools' controls wired to the pages they work on.
     void buildTools();
-    FieldSweep* m_sweep = nullptr;
-    // The tools' way to the composer and the serial line.
-    int cellField() const override;
-    void writeFields(const FieldWrites& writes) override;
-    void send() override;
-    void write(const QByteArray& bytes) override;
 };

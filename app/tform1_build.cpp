@@ -2,6 +2,7 @@
 #include "aboutpage.h"
 #include "anchors.h"
 #include "codegeneratorpage.h"
+#include "composerbar.h"
 #include "makecontrol.h"
 #include "marktabs.h"
 #include "dropdowncombobox.h"
@@ -41,53 +42,9 @@
 #include <cstdio>
 
 
-void TForm1::buildComposer()
+void TForm1::buildBottomRow()
 {
-    m_anchors = new Anchors(this, QSize(kDesignWidth, kDesignHeight));
     auto& a = *m_anchors;
-
-    idmsg = make<QLineEdit>(this, "idmsg", QStringLiteral("0000"));
-    a.place(idmsg, {8, 8, 46, 26}, Anchors::TopRight);
-    lenbytes = make<QLineEdit>(this, "lenbytes", QStringLiteral("0"));
-    lenbytes->setAlignment(Qt::AlignCenter);
-    a.place(lenbytes, {70, 8, 26, 26}, Anchors::TopRight);
-    for (int k = 0; k < 8; ++k) {
-        const QByteArray name = "hexmsg" + QByteArray::number(k + 1);
-        hexmsg[k] = make<QLineEdit>(this, name.constData(), QStringLiteral("000"));
-        hexmsg[k]->setAlignment(Qt::AlignCenter);
-        a.place(hexmsg[k], {110 + 40 * k, 8, 38, 26}, Anchors::TopRight);
-    }
-    newcommand = make<QLineEdit>(this, "newcommand");
-    newcommand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // An edit lays out its whole text on every change and paint; a longer
-    // received line is cut here. The fields come from its first 47
-    // characters, so they are the same as for the whole line.
-    newcommand->setMaxLength(kCommandChars);
-    a.place(newcommand, {10, 39, 417, 26}, Anchors::Left | Anchors::Top | Anchors::Right);
-    for (QLineEdit* e : {idmsg, lenbytes, newcommand})
-        makeNavy(e);
-    for (QLineEdit* e : hexmsg)
-        makeNavy(e);
-
-    Button3 = makeButton(this, "Button3", QStringLiteral("Send"));
-    a.place(Button3, {436, 8, 66, 57}, Anchors::TopRight);
-    op = makeButton(this, "op", QStringLiteral("Oposite"));
-    op->setEnabled(false);
-    op->setToolTip(QStringLiteral("Sending oposite message, you can activate it from CAN Line Tools Tab"));
-    a.place(op, {507, 8, 67, 57}, Anchors::TopRight);
-
-    // The sweep's button and field number and the copy into the code
-    // generator lie outside the designed window; they sit in the free strip
-    // beside the logo, in view at every width the window takes.
-    app4 = make<QCheckBox>(this, "app4", QStringLiteral("4App"));
-    a.place(app4, {54, 703, 60, 19}, Anchors::Left | Anchors::Bottom);
-    Button1 = makeButton(this, "Button1", QStringLiteral(">"));
-    Button1->setStyleSheet(QStringLiteral("QPushButton { background-color: #0066CC; color: white; }"));
-    a.place(Button1, {118, 705, 18, 14}, Anchors::Left | Anchors::Bottom);
-    cell = make<QLabel>(this, "cell", QStringLiteral("0"));
-    cell->setToolTip(QStringLiteral("Field stepped by >"));
-    a.place(cell, {140, 705, 16, 14}, Anchors::Left | Anchors::Bottom);
-
     Statusbar = make<QLabel>(this, "Statusbar");
     Statusbar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Shows counts and messages that may quote a file or a port: never markup
@@ -123,7 +80,7 @@ void TForm1::buildPages()
     ConnectionPageParts link;
     link.serial = Serial;
     link.sender = m_sender;
-    link.composer = this;
+    link.composer = m_composer;
     link.testconnection = testconnection;
     link.Timer = Timer;
     link.intervalText = [this] { return intervaltext->text(); };
@@ -138,8 +95,8 @@ void TForm1::buildPages()
     connection = new ConnectionPage(link, PageControl1);
     MessageListParts messages;
     messages.prmsgs = prmsgsModel;
-    messages.composer = this;
-    messages.commandChars = kCommandChars;
+    messages.composer = m_composer;
+    messages.commandChars = ComposerBar::kCommandChars;
     messages.selectedFilter = [this] { return GroupBox2->selectedText(); };
     messages.lists = m_lists;
     messages.guard = &m_guard;
@@ -148,14 +105,14 @@ void TForm1::buildPages()
     monitor.grid = gridModel;
     monitor.analysis = m_analysis.get();
     monitor.annotations = annotations;
-    monitor.composer = this;
-    monitor.commandText = [this] { return newcommand->text(); };
+    monitor.composer = m_composer;
+    monitor.commandText = [this] { return m_composer->commandText(); };
     monitor.dialogs = m_dialogs;
     monitor.guard = &m_guard;
     monitor.programFolder = m_programFolder;
     monitor.settings = m_settings;
     valuesmonitortab = new ValueMonitorPage(monitor, PageControl1);
-    runlisttab = new RunListPage({.port = *this,
+    runlisttab = new RunListPage({.port = *m_composer,
                                   .sender = *m_sender,
                                   .guard = m_guard,
                                   .Timer1 = Timer1,
@@ -166,8 +123,8 @@ void TForm1::buildPages()
                                           m_lists->bindFiles(load, save, kMessageLists, lines, replace);
                                       }},
                                  PageControl1);
-    TabSheet4 = new CodeGeneratorPage(*this, m_guard, PageControl1);
-    TabSheet5 = new LineToolsPage(*this, *m_sender, m_guard, PageControl1);
+    TabSheet4 = new CodeGeneratorPage(*m_composer, m_guard, PageControl1);
+    TabSheet5 = new LineToolsPage(*m_composer, *m_sender, m_guard, PageControl1);
     TabSheet1 = new AboutPage(PageControl1);
     PageControl1->addTab(connection, QStringLiteral("Connection"));
     PageControl1->addTab(messagelisttab, QStringLiteral("Message List ⚆"));
@@ -196,7 +153,8 @@ void TForm1::buildGroups()
     GroupBox1 = new IdGroup(idlistModel, idlistfilterModel, annotations, m_lists, m_guard, this);
     m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
     GroupBox2 = new FilterGroup(
-        filtersModel, this, kCommandChars, [this] { return messagelisttab->selectedText(); }, m_lists, m_guard, this);
+        filtersModel, m_composer, ComposerBar::kCommandChars, [this] { return messagelisttab->selectedText(); },
+        m_lists, m_guard, this);
     // Ends with the "IDs:" group, inside the window's right edge.
     m_anchors->place(GroupBox2, {585, 184, 400, 506}, Anchors::Top | Anchors::Right | Anchors::Bottom);
 }
