@@ -1,6 +1,7 @@
 #include "tform1.h"
 #include "filtergroup.h"
 #include "idgroup.h"
+#include "indicators.h"
 #include "listcommands.h"
 #include "messagelistpage.h"
 #include "connectionpage.h"
@@ -53,10 +54,6 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
-
-namespace {
-const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
-}
 
 TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_programFolder(programFolder), m_settings(programFolder + QStringLiteral("settings")),
@@ -120,11 +117,6 @@ void TForm1::openCaptureFile(const QString& path, int speedUp)
 
 void TForm1::buildPipeline()
 {
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(kNoticeMs);
-    QObject::connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_statusNotice.clear(); });
-    QObject::connect(annotations, &AnnotationStore::notice, this, &TForm1::showStatusNotice);
     PipelineModels models;
     models.idlist = idlistModel;
     models.idlistfilter = idlistfilterModel;
@@ -136,15 +128,6 @@ void TForm1::buildPipeline()
     models.annotations = annotations;
     pipeline = new ReceivePipeline(models, this);
     pipeline->setObjectName(QStringLiteral("pipeline"));
-    QObject::connect(pipeline, &ReceivePipeline::messageListTurned, this, [this] {
-        m_listTurned.start();
-        setTabCaption(messagelisttab, u"Message List ", spinnerGlyph());
-    });
-    QObject::connect(pipeline, &ReceivePipeline::valueMonitorTurned, this, [this] {
-        m_monitorTurned.start();
-        setTabCaption(valuesmonitortab, u"Values Monitor ", spinnerGlyph());
-    });
-    QObject::connect(pipeline, &ReceivePipeline::readingStatus, readingstatus, &QWidget::show);
     QObject::connect(pipeline, &ReceivePipeline::followNewest, messagelisttab, &MessageListPage::followNewest);
     QObject::connect(pipeline, &ReceivePipeline::failed, this, [this](const QString& text) { m_guard.report(text); });
     QObject::connect(pipeline, &ReceivePipeline::bytesChanged, valuesmonitortab, &ValueMonitorPage::bytesChanged);
@@ -165,34 +148,41 @@ void TForm1::buildPipeline()
     bind(GroupBox2->addAllNewBox(), settings.checkaddtofilter);
     bind(messagelisttab->dontRepeatItem(), settings.dontrepeat);
     bind(messagelisttab->scrollItem(), settings.scrollcheck);
+
+    m_indicators = new Indicators({.window = this,
+                                   .anchors = m_anchors,
+                                   .pages = PageControl1,
+                                   .connection = connection,
+                                   .messageList = messagelisttab,
+                                   .valueMonitor = valuesmonitortab,
+                                   .runList = runlisttab,
+                                   .serial = Serial,
+                                   .pipeline = pipeline,
+                                   .prmsgs = prmsgsModel,
+                                   .ids = idlistModel,
+                                   .filters = filtersModel});
+    QObject::connect(annotations, &AnnotationStore::notice, m_indicators, &Indicators::showNotice);
 }
 
 void TForm1::wireEvents()
 {
     const ErrorGuard& g = m_guard;
     Connection* link = connection->connection();
-    QObject::connect(link, &Connection::statusText, Statusbar, &QLabel::setText);
     QObject::connect(link, &Connection::connected, this, [this](const linetime::Stamp& at) {
         // What a capture opened before connecting showed stays.
         if (!connection->takeListHoldsCapture())
             prmsgsModel->clear();
         prmsgsModel->setTimeOrigin(at.steadyUs);
-        // A new connection starts with the marks at rest, whatever the
-        // handshake brought.
-        m_lineClock.invalidate();
-        m_listTurned.invalidate();
-        m_monitorTurned.invalidate();
     });
     QObject::connect(connection, &ConnectionPage::connectedChanged, intervaltext,
                      [this](bool connected) { intervaltext->setEnabled(!connected); });
-    QObject::connect(connection, &ConnectionPage::notice, this, &TForm1::showStatusNotice);
     QObject::connect(link, &Connection::lineReceived, this,
                      [this](const ReceivedLine& line) { m_guard.run([&] { SerialRxData(line); }); });
     QObject::connect(Serial, &SerialLink::batchEnded, this, [this] {
         pipeline->endBatch();
         if (std::exchange(m_tickDue, false))
             Timer2Timer();
-        Statusbar->setText(counterText());
+        m_indicators->showCounters();
         valuesmonitortab->batchEnded();
         for (ListBox* box : m_listBoxes) {
             if (box->isVisible())
@@ -242,102 +232,16 @@ void TForm1::FormResize()
         resize(kDesignWidth, height());
 }
 
-QString TForm1::spinnerGlyph() const
-{
-    return m_circlesIndex >= 0 ? kCircles.at(m_circlesIndex) : QString();
-}
-
-QString TForm1::counterText() const
-{
-    // Written after every received line: built in one buffer, without the
-    // temporaries of QString::arg.
-    char buffer[96];
-    char* p = buffer;
-    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
-    auto number = [&p](int n) { p = std::to_chars(p, p + 12, n).ptr; };
-    put("MSGs: ");
-    number(prmsgsModel->count());
-    put(" IDs: ");
-    number(idlistModel->count());
-    put(" Filters: ");
-    number(filtersModel->count());
-    if (const int canErrors = connection->connection()->canErrorCount(); canErrors > 0) {
-        put(" CAN errors: ");
-        number(canErrors);
-    }
-    if (!m_statusNotice.isEmpty())
-        return m_statusNotice + QLatin1String("   ") + QLatin1String(buffer, p - buffer);
-    return QString::fromLatin1(buffer, p - buffer);
-}
-
-void TForm1::showStatusNotice(const QString& text)
-{
-    m_statusNotice = text;
-    m_noticeTimer->start();
-    Statusbar->setText(counterText());
-}
-
 void TForm1::SerialRxData(const ReceivedLine& line)
 {
-    m_lineClock.start();
-    connection->activityMark()->setText(spinnerGlyph());
+    m_indicators->lineReceived();
     pipeline->handleLine(QString::fromLatin1(line.text), line.at.steadyUs);
-}
-
-int TForm1::tabIndex(QWidget* page) const
-{
-    // The pages never move; the tab widget's own indexOf walks its layout.
-    const auto found = std::find(m_tabPages.begin(), m_tabPages.end(), page);
-    return int(found - m_tabPages.begin());
-}
-
-void TForm1::setTabCaption(QWidget* page, QStringView prefix, const QString& glyph)
-{
-    // Called for every received line: compare before building the text.
-    const QString& cached = m_tabCaptions[tabIndex(page)];
-    if (cached.size() == prefix.size() + glyph.size() && cached.startsWith(prefix) && cached.endsWith(glyph))
-        return;
-    setTabCaption(page, prefix.toString() + glyph);
-}
-
-void TForm1::setTabCaption(QWidget* page, const QString& caption)
-{
-    // Received lines rewrite these captions many times between two ticks;
-    // only a real change is worth the tab bar's relayout.
-    const int index = tabIndex(page);
-    if (m_tabCaptions[index] == caption)
-        return;
-    m_tabCaptions[index] = caption;
-    // Straight to the bar: the tab widget would lay out and repaint the
-    // whole page for every new caption.
-    m_tabBar->setCaption(index, caption);
 }
 
 void TForm1::Timer2Timer()
 {
-    const QString portMark = Serial->isOpen() ? QStringLiteral("○") : QStringLiteral("❌");
-    setTabCaption(connection, QStringLiteral("Connection ") + portMark);
     GroupBox2->setEnabled(PageControl1->currentWidget() != valuesmonitortab);
-    if (m_circlesIndex + 1 == kCircles.size())
-        m_circlesIndex = -1;
-    m_circlesIndex += 1;
-    pipeline->setGlyph(spinnerGlyph());
-    // While lines keep coming the tick turns the marks itself rather than put
-    // the resting mark back between two lines of a slow bus; the lines that
-    // follow then find the glyph already shown.
-    const auto turning = [this](const QElapsedTimer& since) {
-        return Serial->isOpen() && since.isValid() && since.elapsed() < kReceivingMs;
-    };
-    connection->activityMark()->setText(turning(m_lineClock) ? spinnerGlyph() : portMark);
-    // A page's caption is its name and a mark while its Listen is pressed.
-    const auto mark = [&](QWidget* page, QStringView nameAndSpace, bool on, const QElapsedTimer& since) {
-        if (on)
-            setTabCaption(page, nameAndSpace, turning(since) ? spinnerGlyph() : QStringLiteral("○"));
-        else
-            setTabCaption(page, nameAndSpace.chopped(1).toString());
-    };
-    mark(messagelisttab, u"Message List ", pipeline->settings().listen, m_listTurned);
-    mark(valuesmonitortab, u"Values Monitor ", pipeline->settings().valuemonitoron, m_monitorTurned);
+    m_indicators->tick();
 }
 
 void TForm1::TimerTimer()

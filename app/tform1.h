@@ -28,12 +28,13 @@ class ConnectionPage;
 class Dialogs;
 class FilterGroup;
 class IdGroup;
+class Indicators;
 class ListCommands;
 class MessageListPage;
 class GridModel;
 class LineListModel;
 class ListBox;
-class MarkTabBar;
+class MarkTabWidget;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -94,15 +95,6 @@ private:
     void buildPipeline();
     void wireEvents();
 
-    QString spinnerGlyph() const;
-    QString counterText() const;
-    // A note for the status line that the counters, rewritten with every
-    // received line, would hide at once: it stands before them for
-    // kNoticeMs, so it can be read on a busy bus too.
-    void showStatusNotice(const QString& text);
-    void setTabCaption(QWidget* page, const QString& caption);
-    void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
-    int tabIndex(QWidget* page) const;
 
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
@@ -115,35 +107,17 @@ private:
     ListCommands* m_lists = nullptr;
     Anchors* m_anchors = nullptr;
     ComposerBar* m_composer = nullptr;
+    Indicators* m_indicators = nullptr;
 
     // Working storage that the user never sees.
-    int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
-    bool m_tickDue = false;   // a tick waits for the batch that is due
+    bool m_tickDue = false;  // a tick waits for the batch that is due
     QList<ListBox*> m_listBoxes;
-    // After a received line the tick goes on turning the activity mark for
-    // this long: a little over the gap between the lines of a bus as slow
-    // as one line a second, so that even such a bus keeps it turning, while
-    // a stop of the traffic still shows within about a second.
-    static constexpr int kReceivingMs = 1200;
-    QElapsedTimer m_lineClock;  // since the last non-empty received line
-    QElapsedTimer m_listTurned;     // since a line last turned the Message List's mark
-    QElapsedTimer m_monitorTurned;  // and the Values Monitor's
-    // The pages in tab order, and each tab's caption as last set.
-    static constexpr std::size_t kPages = 7;
-    std::array<QWidget*, kPages> m_tabPages{};
-    MarkTabBar* m_tabBar = nullptr;  // PageControl1's
-    std::array<QString, kPages> m_tabCaptions;
-    static constexpr int kNoticeMs = 10000;
-    QString m_statusNotice;
-    QTimer* m_noticeTimer = nullptr;
 
     // Controls, named as the window names them; from outside they are found
     // by objectName.
-    QTabWidget* PageControl1 = nullptr;
+    MarkTabWidget* PageControl1 = nullptr;
     IdGroup* GroupBox1 = nullptr;
     FilterGroup* GroupBox2 = nullptr;
-    QLabel* Statusbar = nullptr;
-    QWidget* readingstatus = nullptr;
     QLabel* Image1 = nullptr;
     QLineEdit* intervaltext = nullptr;
     QLabel* Label6 = nullptr;

@@ -14,10 +14,10 @@
 #include "pictures.h"
 #include "runlistpage.h"
 #include "protocol.h"
-#include "statusdot.h"
 #include "tform1.h"
 #include "filtergroup.h"
 #include "idgroup.h"
+#include "indicators.h"
 #include "listcommands.h"
 #include "messagelistpage.h"
 #include "connectionpage.h"
@@ -45,19 +45,6 @@
 void TForm1::buildBottomRow()
 {
     auto& a = *m_anchors;
-    Statusbar = make<QLabel>(this, "Statusbar");
-    Statusbar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Shows counts and messages that may quote a file or a port: never markup
-    // (and no look for markup in every count it is given).
-    Statusbar->setTextFormat(Qt::PlainText);
-    a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
-    // Rewritten for nearly every received line: a label of fixed size does
-    // not ask its parent for a new layout with each new text.
-    Statusbar->setFixedSize(Statusbar->size());
-    readingstatus = new StatusDot(QColor(0, 255, 0), this);
-    readingstatus->setObjectName(QStringLiteral("readingstatus"));
-    readingstatus->hide();
-    a.place(readingstatus, {980, 702, 6, 6}, Anchors::Right | Anchors::Bottom);
     Image1 = makePicture(this, "Image1", pictures::logo());
     a.place(Image1, {8, 700, 38, 24}, Anchors::Left | Anchors::Bottom);
 
@@ -70,9 +57,7 @@ void TForm1::buildBottomRow()
 
 void TForm1::buildPages()
 {
-    auto* pages = make<MarkTabWidget>(this, "PageControl1");
-    PageControl1 = pages;
-    m_tabBar = pages->markTabBar();
+    PageControl1 = make<MarkTabWidget>(this, "PageControl1");
     PageControl1->tabBar()->setFont(uiFont(12, true));
     // Ends where the "IDs:" group begins, so the group lies on none of it.
     m_anchors->place(PageControl1, {8, 72, 572, 618}, Anchors::All);
@@ -116,7 +101,7 @@ void TForm1::buildPages()
                                   .sender = *m_sender,
                                   .guard = m_guard,
                                   .Timer1 = Timer1,
-                                  .spinnerGlyph = [this] { return spinnerGlyph(); },
+                                  .spinnerGlyph = [this] { return m_indicators->spinnerGlyph(); },
                                   .filtersSelectedText = [this] { return GroupBox2->selectedText(); },
                                   .bindListFiles =
                                       [this](QAction* load, QAction* save, const auto& lines, const auto& replace) {
@@ -133,17 +118,10 @@ void TForm1::buildPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
     PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
     PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
-    for (int i = 0; i < PageControl1->count(); ++i) {
-        m_tabPages.at(i) = PageControl1->widget(i);
-        m_tabCaptions[i] = PageControl1->tabText(i);
-    }
     // Pages that paint their own background: a label or a list changing on
     // a page then repaints only itself, not the whole tab frame beneath it.
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->widget(i)->setAutoFillBackground(true);
-    // The pages whose captions carry the connection mark or the spinner.
-    for (QWidget* page : std::initializer_list<QWidget*>{connection, messagelisttab, valuesmonitortab, runlisttab})
-        m_tabBar->setMarked(PageControl1->indexOf(page));
 
     PageControl1->setCurrentIndex(0);
 }
