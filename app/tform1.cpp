@@ -13,6 +13,7 @@
 #include "composerbar.h"
 #include "conversions.h"
 #include "receivepipeline.h"
+#include "reception.h"
 #include "connection.h"
 #include "dialogs.h"
 #include "dropdowncombobox.h"
@@ -91,7 +92,6 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
 
     wireEvents();
     m_anchors->apply();
-    m_listBoxes = findChildren<ListBox*>();
 
     Timer->start();
     Timer2->start();
@@ -128,27 +128,6 @@ void TForm1::buildPipeline()
     models.annotations = annotations;
     pipeline = new ReceivePipeline(models, this);
     pipeline->setObjectName(QStringLiteral("pipeline"));
-    QObject::connect(pipeline, &ReceivePipeline::followNewest, messagelisttab, &MessageListPage::followNewest);
-    QObject::connect(pipeline, &ReceivePipeline::failed, this, [this](const QString& text) { m_guard.report(text); });
-    QObject::connect(pipeline, &ReceivePipeline::bytesChanged, valuesmonitortab, &ValueMonitorPage::bytesChanged);
-    // Each switch writes its own setting when toggled.
-    PipelineSettings& settings = pipeline->settings();
-    const auto bind = [this](auto* control, bool& setting) {
-        setting = control->isChecked();
-        QObject::connect(control, &std::remove_pointer_t<decltype(control)>::toggled, this,
-                         [&setting](bool on) { setting = on; });
-    };
-    bind(valuesmonitortab->listenButton(), settings.valuemonitoron);
-    bind(valuesmonitortab->onlyExistsBox(), settings.onlyexists);
-    bind(GroupBox1->onlyStrongBox(), settings.onlystrong);
-    bind(GroupBox1->strongFilterBox(), settings.strongfilter);
-    bind(GroupBox1->addIdsBox(), settings.addids);
-    bind(messagelisttab->listenButton(), settings.listen);
-    bind(GroupBox2->filterItBox(), settings.filterit);
-    bind(GroupBox2->addAllNewBox(), settings.checkaddtofilter);
-    bind(messagelisttab->dontRepeatItem(), settings.dontrepeat);
-    bind(messagelisttab->scrollItem(), settings.scrollcheck);
-
     m_indicators = new Indicators({.window = this,
                                    .anchors = m_anchors,
                                    .pages = PageControl1,
@@ -162,11 +141,23 @@ void TForm1::buildPipeline()
                                    .ids = idlistModel,
                                    .filters = filtersModel});
     QObject::connect(annotations, &AnnotationStore::notice, m_indicators, &Indicators::showNotice);
+    new Reception({.window = this,
+                   .serial = Serial,
+                   .connection = connection->connection(),
+                   .pipeline = pipeline,
+                   .indicators = m_indicators,
+                   .Timer = Timer,
+                   .Timer2 = Timer2,
+                   .pages = PageControl1,
+                   .messageList = messagelisttab,
+                   .valueMonitor = valuesmonitortab,
+                   .ids = GroupBox1,
+                   .filters = GroupBox2,
+                   .guard = &m_guard});
 }
 
 void TForm1::wireEvents()
 {
-    const ErrorGuard& g = m_guard;
     Connection* link = connection->connection();
     QObject::connect(link, &Connection::connected, this, [this](const linetime::Stamp& at) {
         // What a capture opened before connecting showed stays.
@@ -176,28 +167,6 @@ void TForm1::wireEvents()
     });
     QObject::connect(connection, &ConnectionPage::connectedChanged, intervaltext,
                      [this](bool connected) { intervaltext->setEnabled(!connected); });
-    QObject::connect(link, &Connection::lineReceived, this,
-                     [this](const ReceivedLine& line) { m_guard.run([&] { SerialRxData(line); }); });
-    QObject::connect(Serial, &SerialLink::batchEnded, this, [this] {
-        pipeline->endBatch();
-        if (std::exchange(m_tickDue, false))
-            Timer2Timer();
-        m_indicators->showCounters();
-        valuesmonitortab->batchEnded();
-        for (ListBox* box : m_listBoxes) {
-            if (box->isVisible())
-                box->layoutNow();
-        }
-    });
-    // While lines flow, the tick's marks change with the next batch (at most
-    // one flush away): the window repaints once for both.
-    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
-        if (Serial->batchDue())
-            m_tickDue = true;
-        else
-            Timer2Timer();
-    }));
-    QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
     // A row picked on the value monitor picks its identifier in the ID list.
     QObject::connect(valuesmonitortab, &ValueMonitorPage::idPicked, GroupBox1,
@@ -230,23 +199,4 @@ void TForm1::FormResize()
 {
     if (width() < kDesignWidth)
         resize(kDesignWidth, height());
-}
-
-void TForm1::SerialRxData(const ReceivedLine& line)
-{
-    m_indicators->lineReceived();
-    pipeline->handleLine(QString::fromLatin1(line.text), line.at.steadyUs);
-}
-
-void TForm1::Timer2Timer()
-{
-    GroupBox2->setEnabled(PageControl1->currentWidget() != valuesmonitortab);
-    m_indicators->tick();
-}
-
-void TForm1::TimerTimer()
-{
-    GroupBox2->refresh();
-    GroupBox1->refresh();
-    messagelisttab->refresh();
 }

@@ -71,13 +71,6 @@ public:
     // possible. Errors are shown in the error box.
     void openCaptureFile(const QString& path, int speedUp);
 
-public slots:
-    // One line the handshake passed on: the activity mark, the value
-    // monitor and the message list.
-    void SerialRxData(const ReceivedLine& line);
-    void Timer2Timer();
-    void TimerTimer();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -110,8 +103,6 @@ private:
     Indicators* m_indicators = nullptr;
 
     // Working storage that the user never sees.
-    bool m_tickDue = false;  // a tick waits for the batch that is due
-    QList<ListBox*> m_listBoxes;
 
     // Controls, named as the window names them; from outside they are found
     // by objectName.
