@@ -1,55 +1,39 @@
 #pragma once
 
 #include "errorguard.h"
-#include "listfile.h"
 #include "settingsfiles.h"
 
-#include <QElapsedTimer>
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
-#include <array>
-#include <functional>
-#include <limits>
 #include <memory>
 
-class AboutPage;
 class Anchors;
-class FrameAnalysis;
+class AnnotationStore;
 class CodeGeneratorPage;
 class ComposerBar;
-class FieldSweep;
-class AnnotationStore;
-class ReceivePipeline;
-class ValueMonitorPage;
 class ConnectionPage;
 class Dialogs;
 class FilterGroup;
+class FrameAnalysis;
+class GridModel;
 class IdGroup;
 class Indicators;
-class ListCommands;
-class MessageListPage;
-class GridModel;
 class LineListModel;
-class ListBox;
-class MarkTabWidget;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class RunListPage;
-class QPushButton;
-class QTabWidget;
 class LineToolsPage;
+class ListCommands;
+class MarkTabWidget;
+class MessageListPage;
+class QLineEdit;
 class QTimer;
+class RunListPage;
 class Sender;
 class SerialLink;
-struct ReceivedLine;
+class ValueMonitorPage;
 
-// The one window of the program. It builds the composer row, the groups and
-// the pages, owns the models, the serial link and the timers, and wires each
-// event to its handler.
+// The one window of the program. It owns the models, the serial link and the
+// timers, builds the composer row, the groups, the pages and the indicators,
+// and wires each event to its handler.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -75,12 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString programFolder() const { return m_programFolder; }
-    QString dataPath(const QString& relative) const { return m_programFolder + relative; }
-
-    void FormCreate();
-    void FormResize();
-
     void buildBottomRow();
     void buildPages();
     void buildGroups();
@@ -88,10 +66,8 @@ private:
     void buildPipeline();
     void wireEvents();
 
-
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
-
 
     const QString m_programFolder;
     const SettingsFiles m_settings;
@@ -102,16 +78,12 @@ private:
     ComposerBar* m_composer = nullptr;
     Indicators* m_indicators = nullptr;
 
-    // Working storage that the user never sees.
-
     // Controls, named as the window names them; from outside they are found
     // by objectName.
     MarkTabWidget* PageControl1 = nullptr;
     IdGroup* GroupBox1 = nullptr;
     FilterGroup* GroupBox2 = nullptr;
-    QLabel* Image1 = nullptr;
     QLineEdit* intervaltext = nullptr;
-    QLabel* Label6 = nullptr;
 
     ConnectionPage* connection = nullptr;
     MessageListPage* messagelisttab = nullptr;
@@ -119,21 +91,14 @@ private:
     RunListPage* runlisttab = nullptr;
     CodeGeneratorPage* TabSheet4 = nullptr;
     LineToolsPage* TabSheet5 = nullptr;
-    AboutPage* TabSheet1 = nullptr;
 
-    // Message list page
-
-    // Value monitor page
     std::unique_ptr<FrameAnalysis> m_analysis;
 
-
-    // Timers
     QTimer* Timer = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* testconnection = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* sneder = nullptr;
-    QTimer* sneder2 = nullptr;
 
     // Models and the serial link
     LineListModel* idlistModel = nullptr;
@@ -144,8 +109,4 @@ private:
     SerialLink* Serial = nullptr;
     Sender* m_sender = nullptr;
     AnnotationStore* annotations = nullptr;
-    ReceivePipeline* pipeline = nullptr;
-
-    // The tools' controls wired to the pages they work on.
-    void buildTools();
 };
