@@ -1,62 +1,38 @@
 #include "tform1.h"
-#include "filtergroup.h"
-#include "idgroup.h"
-#include "listcommands.h"
-#include "messagelistpage.h"
-#include "connectionpage.h"
-#include "valuemonitorpage.h"
 
+#include "aboutpage.h"
 #include "anchors.h"
 #include "annotationstore.h"
-#include "capturerecorder.h"
-#include "composer.h"
-#include "conversions.h"
-#include "receivepipeline.h"
+#include "codegeneratorpage.h"
+#include "composerbar.h"
 #include "connection.h"
+#include "connectionpage.h"
 #include "dialogs.h"
-#include "dropdowncombobox.h"
-#include "gridfile.h"
+#include "filtergroup.h"
 #include "frameanalysis.h"
 #include "gridmodel.h"
+#include "idgroup.h"
+#include "indicators.h"
 #include "linelistmodel.h"
-#include "listbox.h"
-#include "timecolumn.h"
+#include "linetoolspage.h"
+#include "listcommands.h"
 #include "makecontrol.h"
 #include "marktabs.h"
-#include "monitorviews.h"
+#include "messagelistpage.h"
 #include "pictures.h"
-#include "portlist.h"
-#include "protocol.h"
+#include "receivepipeline.h"
+#include "reception.h"
+#include "runlistpage.h"
 #include "sender.h"
-#include "seriallink.h"
-#include "usererror.h"
+#include "valuemonitorpage.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QPointer>
-#include <QSignalBlocker>
-#include <QTabBar>
-#include <QSortFilterProxyModel>
-#include <QTableView>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTimer>
 
-#include <algorithm>
-#include <charconv>
-#include <string_view>
-
-namespace {
-const QStringList kCircles = {QStringLiteral("◐"), QStringLiteral("◓"), QStringLiteral("◑"), QStringLiteral("◒")};
-}
+#include <cstdio>
 
 TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_programFolder(programFolder), m_settings(programFolder + QStringLiteral("settings")),
@@ -83,19 +59,23 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     m_lists = new ListCommands(m_dialogs, m_guard, this);
     // Before the pages: the connection and run list pages drive the timers.
     buildTimers();
-    buildComposer();
+    m_anchors = new Anchors(this, QSize(kDesignWidth, kDesignHeight));
+    m_composer = new ComposerBar(
+        {.window = this, .anchors = m_anchors, .sender = m_sender, .sneder = sneder, .guard = &m_guard});
+    buildBottomRow();
     buildPages();
     buildGroups();
     buildPipeline();
-    buildTools();
 
     wireEvents();
     m_anchors->apply();
-    m_listBoxes = findChildren<ListBox*>();
 
     Timer->start();
     Timer2->start();
-    FormCreate();
+    m_guard.run([this] {
+        valuesmonitortab->loadTemplate();
+        connection->loadPortName();
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -115,13 +95,123 @@ void TForm1::openCaptureFile(const QString& path, int speedUp)
     m_guard.run([&] { connection->openCaptureFile(path, speedUp); });
 }
 
+void TForm1::buildBottomRow()
+{
+    auto& a = *m_anchors;
+    QLabel* Image1 = makePicture(this, "Image1", pictures::logo());
+    a.place(Image1, {8, 700, 38, 24}, Anchors::Left | Anchors::Bottom);
+
+    // The UI refresh interval lives just below the bottom edge, out of view.
+    auto* Label6 = make<QLabel>(this, "Label6", QStringLiteral("Interval:"));
+    a.place(Label6, {820, 740, 50, 17}, Anchors::Right | Anchors::Bottom);
+    intervaltext = make<QLineEdit>(this, "intervaltext", QStringLiteral("1000"));
+    a.place(intervaltext, {872, 737, 60, 23}, Anchors::Right | Anchors::Bottom);
+}
+
+void TForm1::buildPages()
+{
+    PageControl1 = make<MarkTabWidget>(this, "PageControl1");
+    PageControl1->tabBar()->setFont(uiFont(12, true));
+    // Ends where the "IDs:" group begins, so the group lies on none of it.
+    m_anchors->place(PageControl1, {8, 72, 572, 618}, Anchors::All);
+
+    ConnectionPageParts link;
+    link.serial = Serial;
+    link.sender = m_sender;
+    link.composer = m_composer;
+    link.testconnection = testconnection;
+    link.Timer = Timer;
+    link.intervalText = [this] { return intervaltext->text(); };
+    link.idListed = [this](int id) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%03X", unsigned(id));
+        return idlistModel->contains(QLatin1StringView(text));
+    };
+    link.dialogs = m_dialogs;
+    link.guard = &m_guard;
+    link.settings = m_settings;
+    connection = new ConnectionPage(link, PageControl1);
+    MessageListParts messages;
+    messages.prmsgs = prmsgsModel;
+    messages.composer = m_composer;
+    messages.commandChars = ComposerBar::kCommandChars;
+    messages.selectedFilter = [this] { return GroupBox2->selectedText(); };
+    messages.lists = m_lists;
+    messages.guard = &m_guard;
+    messagelisttab = new MessageListPage(messages, PageControl1);
+    ValueMonitorParts monitor;
+    monitor.grid = gridModel;
+    monitor.analysis = m_analysis.get();
+    monitor.annotations = annotations;
+    monitor.composer = m_composer;
+    monitor.commandText = [this] { return m_composer->commandText(); };
+    monitor.dialogs = m_dialogs;
+    monitor.guard = &m_guard;
+    monitor.programFolder = m_programFolder;
+    monitor.settings = m_settings;
+    valuesmonitortab = new ValueMonitorPage(monitor, PageControl1);
+    runlisttab = new RunListPage({.port = *m_composer,
+                                  .sender = *m_sender,
+                                  .guard = m_guard,
+                                  .Timer1 = Timer1,
+                                  .spinnerGlyph = [this] { return m_indicators->spinnerGlyph(); },
+                                  .filtersSelectedText = [this] { return GroupBox2->selectedText(); },
+                                  .bindListFiles =
+                                      [this](QAction* load, QAction* save, const auto& lines, const auto& replace) {
+                                          m_lists->bindFiles(load, save, kMessageLists, lines, replace);
+                                      }},
+                                 PageControl1);
+    TabSheet4 = new CodeGeneratorPage(*m_composer, m_guard, PageControl1);
+    TabSheet5 = new LineToolsPage(*m_composer, *m_sender, m_guard, PageControl1);
+    auto* TabSheet1 = new AboutPage(PageControl1);
+    PageControl1->addTab(connection, QStringLiteral("Connection"));
+    PageControl1->addTab(messagelisttab, QStringLiteral("Message List ⚆"));
+    PageControl1->addTab(valuesmonitortab, QStringLiteral("Value Monitor ⚆"));
+    PageControl1->addTab(runlisttab, QStringLiteral("Run List"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+    // Pages that paint their own background: a label or a list changing on
+    // a page then repaints only itself, not the whole tab frame beneath it.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->widget(i)->setAutoFillBackground(true);
+
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::buildGroups()
+{
+    GroupBox1 = new IdGroup(idlistModel, idlistfilterModel, annotations, m_lists, m_guard, this);
+    m_anchors->place(GroupBox1, {580, 8, 405, 169}, Anchors::TopRight);
+    GroupBox2 = new FilterGroup(
+        filtersModel, m_composer, ComposerBar::kCommandChars, [this] { return messagelisttab->selectedText(); },
+        m_lists, m_guard, this);
+    // Ends with the "IDs:" group, inside the window's right edge.
+    m_anchors->place(GroupBox2, {585, 184, 400, 506}, Anchors::Top | Anchors::Right | Anchors::Bottom);
+}
+
+void TForm1::buildTimers()
+{
+    auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(interval);
+        // Coarse timers may fire 5 % early; the handshake's five seconds are
+        // a promise to the user.
+        t->setTimerType(Qt::PreciseTimer);
+        return t;
+    };
+    Timer = timer("Timer", 20);
+    Timer2 = timer("Timer2", 200);
+    testconnection = timer("testconnection", 5000);
+    Timer1 = timer("Timer1", 200);
+    sneder = timer("sneder", 200);
+    // Named as the others; nothing runs it.
+    timer("sneder2", 200);
+}
+
 void TForm1::buildPipeline()
 {
-    m_noticeTimer = new QTimer(this);
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(kNoticeMs);
-    QObject::connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_statusNotice.clear(); });
-    QObject::connect(annotations, &AnnotationStore::notice, this, &TForm1::showStatusNotice);
     PipelineModels models;
     models.idlist = idlistModel;
     models.idlistfilter = idlistfilterModel;
@@ -131,94 +221,56 @@ void TForm1::buildPipeline()
     models.gridSelection = valuesmonitortab->gridSelection();
     models.analysis = m_analysis.get();
     models.annotations = annotations;
-    pipeline = new ReceivePipeline(models, this);
+    auto* pipeline = new ReceivePipeline(models, this);
     pipeline->setObjectName(QStringLiteral("pipeline"));
-    QObject::connect(pipeline, &ReceivePipeline::messageListTurned, this, [this] {
-        m_listTurned.start();
-        setTabCaption(messagelisttab, u"Message List ", spinnerGlyph());
-    });
-    QObject::connect(pipeline, &ReceivePipeline::valueMonitorTurned, this, [this] {
-        m_monitorTurned.start();
-        setTabCaption(valuesmonitortab, u"Values Monitor ", spinnerGlyph());
-    });
-    QObject::connect(pipeline, &ReceivePipeline::readingStatus, readingstatus, &QWidget::show);
-    QObject::connect(pipeline, &ReceivePipeline::followNewest, messagelisttab, &MessageListPage::followNewest);
-    QObject::connect(pipeline, &ReceivePipeline::failed, this, [this](const QString& text) { m_guard.report(text); });
-    QObject::connect(pipeline, &ReceivePipeline::bytesChanged, valuesmonitortab, &ValueMonitorPage::bytesChanged);
-    // Each switch writes its own setting when toggled.
-    PipelineSettings& settings = pipeline->settings();
-    const auto bind = [this](auto* control, bool& setting) {
-        setting = control->isChecked();
-        QObject::connect(control, &std::remove_pointer_t<decltype(control)>::toggled, this,
-                         [&setting](bool on) { setting = on; });
-    };
-    bind(valuesmonitortab->listenButton(), settings.valuemonitoron);
-    bind(valuesmonitortab->onlyExistsBox(), settings.onlyexists);
-    bind(GroupBox1->onlyStrongBox(), settings.onlystrong);
-    bind(GroupBox1->strongFilterBox(), settings.strongfilter);
-    bind(GroupBox1->addIdsBox(), settings.addids);
-    bind(messagelisttab->listenButton(), settings.listen);
-    bind(GroupBox2->filterItBox(), settings.filterit);
-    bind(GroupBox2->addAllNewBox(), settings.checkaddtofilter);
-    bind(messagelisttab->dontRepeatItem(), settings.dontrepeat);
-    bind(messagelisttab->scrollItem(), settings.scrollcheck);
+    m_indicators = new Indicators({.window = this,
+                                   .anchors = m_anchors,
+                                   .pages = PageControl1,
+                                   .connection = connection,
+                                   .messageList = messagelisttab,
+                                   .valueMonitor = valuesmonitortab,
+                                   .runList = runlisttab,
+                                   .serial = Serial,
+                                   .pipeline = pipeline,
+                                   .prmsgs = prmsgsModel,
+                                   .ids = idlistModel,
+                                   .filters = filtersModel});
+    QObject::connect(annotations, &AnnotationStore::notice, m_indicators, &Indicators::showNotice);
+    new Reception({.window = this,
+                   .serial = Serial,
+                   .connection = connection->connection(),
+                   .pipeline = pipeline,
+                   .indicators = m_indicators,
+                   .Timer = Timer,
+                   .Timer2 = Timer2,
+                   .pages = PageControl1,
+                   .messageList = messagelisttab,
+                   .valueMonitor = valuesmonitortab,
+                   .ids = GroupBox1,
+                   .filters = GroupBox2,
+                   .guard = &m_guard});
 }
 
 void TForm1::wireEvents()
 {
-    const ErrorGuard& g = m_guard;
-    Connection* link = connection->connection();
-    QObject::connect(link, &Connection::statusText, Statusbar, &QLabel::setText);
-    QObject::connect(link, &Connection::connected, this, [this](const linetime::Stamp& at) {
+    QObject::connect(connection->connection(), &Connection::connected, this, [this](const linetime::Stamp& at) {
         // What a capture opened before connecting showed stays.
         if (!connection->takeListHoldsCapture())
             prmsgsModel->clear();
         prmsgsModel->setTimeOrigin(at.steadyUs);
-        // A new connection starts with the marks at rest, whatever the
-        // handshake brought.
-        m_lineClock.invalidate();
-        m_listTurned.invalidate();
-        m_monitorTurned.invalidate();
     });
     QObject::connect(connection, &ConnectionPage::connectedChanged, intervaltext,
                      [this](bool connected) { intervaltext->setEnabled(!connected); });
-    QObject::connect(connection, &ConnectionPage::notice, this, &TForm1::showStatusNotice);
-    QObject::connect(link, &Connection::lineReceived, this,
-                     [this](const ReceivedLine& line) { m_guard.run([&] { SerialRxData(line); }); });
-    QObject::connect(Serial, &SerialLink::batchEnded, this, [this] {
-        pipeline->endBatch();
-        if (std::exchange(m_tickDue, false))
-            Timer2Timer();
-        Statusbar->setText(counterText());
-        valuesmonitortab->batchEnded();
-        for (ListBox* box : m_listBoxes) {
-            if (box->isVisible())
-                box->layoutNow();
-        }
-    });
-    // While lines flow, the tick's marks change with the next batch (at most
-    // one flush away): the window repaints once for both.
-    QObject::connect(Timer2, &QTimer::timeout, this, g.wrap([this] {
-        if (Serial->batchDue())
-            m_tickDue = true;
-        else
-            Timer2Timer();
-    }));
-    QObject::connect(Timer, &QTimer::timeout, this, g.wrap([this] { TimerTimer(); }));
 
-    // The composer: every change of the command line parses it; every real
-    // change of a field names that field in `cell`.
-    QObject::connect(newcommand, &QLineEdit::textChanged, this, g.wrap([this] { newcommandChange(); }));
-    QObject::connect(idmsg, &QLineEdit::textChanged, cell, [this] { cell->setText(QStringLiteral("0")); });
-    for (int k = 0; k < 8; ++k)
-        QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
-                         [this, k] { cell->setText(QString::number(k + 1)); });
+    QObject::connect(m_composer, &ComposerBar::codeParsed, TabSheet4, &CodeGeneratorPage::setCode);
+    QObject::connect(m_composer, &ComposerBar::status, m_indicators, &Indicators::showStatus);
+    QPushButton* op = m_composer->oppositeButton();
+    QObject::connect(op, &QPushButton::clicked, TabSheet5, m_guard.wrap([this] { TabSheet5->opClick(); }));
+    QObject::connect(TabSheet5, &LineToolsPage::opEnabledChanged, op, &QPushButton::setEnabled);
 
     // A row picked on the value monitor picks its identifier in the ID list.
     QObject::connect(valuesmonitortab, &ValueMonitorPage::idPicked, GroupBox1,
                      [this](const QString& id) { GroupBox1->pickId(id, false); });
-
-
     // A line picked in the message list picks its identifier in the ID
     // list, or none; the list's own action runs only when its selection
     // really changes.
@@ -226,128 +278,9 @@ void TForm1::wireEvents()
                      [this](const QString& id) { GroupBox1->pickId(id, true); });
 }
 
-void TForm1::FormCreate()
-{
-    m_guard.run([this] {
-        valuesmonitortab->loadTemplate();
-
-        connection->loadPortName();
-    });
-}
-
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
-}
-
-void TForm1::FormResize()
-{
     if (width() < kDesignWidth)
         resize(kDesignWidth, height());
-}
-
-QString TForm1::spinnerGlyph() const
-{
-    return m_circlesIndex >= 0 ? kCircles.at(m_circlesIndex) : QString();
-}
-
-QString TForm1::counterText() const
-{
-    // Written after every received line: built in one buffer, without the
-    // temporaries of QString::arg.
-    char buffer[96];
-    char* p = buffer;
-    auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };
-    auto number = [&p](int n) { p = std::to_chars(p, p + 12, n).ptr; };
-    put("MSGs: ");
-    number(prmsgsModel->count());
-    put(" IDs: ");
-    number(idlistModel->count());
-    put(" Filters: ");
-    number(filtersModel->count());
-    if (const int canErrors = connection->connection()->canErrorCount(); canErrors > 0) {
-        put(" CAN errors: ");
-        number(canErrors);
-    }
-    if (!m_statusNotice.isEmpty())
-        return m_statusNotice + QLatin1String("   ") + QLatin1String(buffer, p - buffer);
-    return QString::fromLatin1(buffer, p - buffer);
-}
-
-void TForm1::showStatusNotice(const QString& text)
-{
-    m_statusNotice = text;
-    m_noticeTimer->start();
-    Statusbar->setText(counterText());
-}
-
-void TForm1::SerialRxData(const ReceivedLine& line)
-{
-    m_lineClock.start();
-    connection->activityMark()->setText(spinnerGlyph());
-    pipeline->handleLine(QString::fromLatin1(line.text), line.at.steadyUs);
-}
-
-int TForm1::tabIndex(QWidget* page) const
-{
-    // The pages never move; the tab widget's own indexOf walks its layout.
-    const auto found = std::find(m_tabPages.begin(), m_tabPages.end(), page);
-    return int(found - m_tabPages.begin());
-}
-
-void TForm1::setTabCaption(QWidget* page, QStringView prefix, const QString& glyph)
-{
-    // Called for every received line: compare before building the text.
-    const QString& cached = m_tabCaptions[tabIndex(page)];
-    if (cached.size() == prefix.size() + glyph.size() && cached.startsWith(prefix) && cached.endsWith(glyph))
-        return;
-    setTabCaption(page, prefix.toString() + glyph);
-}
-
-void TForm1::setTabCaption(QWidget* page, const QString& caption)
-{
-    // Received lines rewrite these captions many times between two ticks;
-    // only a real change is worth the tab bar's relayout.
-    const int index = tabIndex(page);
-    if (m_tabCaptions[index] == caption)
-        return;
-    m_tabCaptions[index] = caption;
-    // Straight to the bar: the tab widget would lay out and repaint the
-    // whole page for every new caption.
-    m_tabBar->setCaption(index, caption);
-}
-
-void TForm1::Timer2Timer()
-{
-    const QString portMark = Serial->isOpen() ? QStringLiteral("○") : QStringLiteral("❌");
-    setTabCaption(connection, QStringLiteral("Connection ") + portMark);
-    GroupBox2->setEnabled(PageControl1->currentWidget() != valuesmonitortab);
-    if (m_circlesIndex + 1 == kCircles.size())
-        m_circlesIndex = -1;
-    m_circlesIndex += 1;
-    pipeline->setGlyph(spinnerGlyph());
-    // While lines keep coming the tick turns the marks itself rather than put
-    // the resting mark back between two lines of a slow bus; the lines that
-    // follow then find the glyph already shown.
-    const auto turning = [this](const QElapsedTimer& since) {
-        return Serial->isOpen() && since.isValid() && since.elapsed() < kReceivingMs;
-    };
-    connection->activityMark()->setText(turning(m_lineClock) ? spinnerGlyph() : portMark);
-    // A page's caption is its name and a mark while its Listen is pressed.
-    const auto mark = [&](QWidget* page, QStringView nameAndSpace, bool on, const QElapsedTimer& since) {
-        if (on)
-            setTabCaption(page, nameAndSpace, turning(since) ? spinnerGlyph() : QStringLiteral("○"));
-        else
-            setTabCaption(page, nameAndSpace.chopped(1).toString());
-    };
-    mark(messagelisttab, u"Message List ", pipeline->settings().listen, m_listTurned);
-    mark(valuesmonitortab, u"Values Monitor ", pipeline->settings().valuemonitoron, m_monitorTurned);
-}
-
-void TForm1::TimerTimer()
-{
-    GroupBox2->refresh();
-    GroupBox1->refresh();
-    messagelisttab->refresh();
 }

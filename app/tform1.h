@@ -1,73 +1,50 @@
 #pragma once
 
 #include "errorguard.h"
-#include "listfile.h"
 #include "settingsfiles.h"
-#include "toolport.h"
 
-#include <QElapsedTimer>
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
-#include <array>
-#include <functional>
-#include <limits>
 #include <memory>
 
-class AboutPage;
 class Anchors;
-class FrameAnalysis;
-class CodeGeneratorPage;
-class FieldSweep;
 class AnnotationStore;
-class ReceivePipeline;
-class ValueMonitorPage;
+class CodeGeneratorPage;
+class ComposerBar;
 class ConnectionPage;
 class Dialogs;
 class FilterGroup;
-class IdGroup;
-class ListCommands;
-class MessageListPage;
+class FrameAnalysis;
 class GridModel;
+class IdGroup;
+class Indicators;
 class LineListModel;
-class ListBox;
-class MarkTabBar;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class RunListPage;
-class QPushButton;
-class QTabWidget;
 class LineToolsPage;
+class ListCommands;
+class MarkTabWidget;
+class MessageListPage;
+class QLineEdit;
 class QTimer;
+class RunListPage;
 class Sender;
 class SerialLink;
-struct ReceivedLine;
+class ValueMonitorPage;
 
-// The one window of the program. It builds the composer row, the groups and
-// the pages, owns the models, the serial link and the timers, and wires each
-// event to its handler.
-class TForm1 : public QWidget, private ToolPort
+// The one window of the program. It owns the models, the serial link and the
+// timers, builds the composer row, the groups, the pages and the indicators,
+// and wires each event to its handler.
+class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kDesignWidth = 988;
     static constexpr int kDesignHeight = 730;
-    // The most characters `newcommand` holds (the line edit's own default).
-    static constexpr int kCommandChars = 32767;
 
     // programFolder ends with "/": the data folders templates/, settings/,
     // ids/ and notes/ lie in it.
     TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // Puts a text into the command line and parses it at once, as every
-    // writer of the command line does; throws when the parse fails so the
-    // writer stops there.
-    void writeNewcommand(const QString& text) override;
-
 
     // Whether a successful handshake shows its box (--quiet turns it off).
     void setSuccessBoxShown(bool shown);
@@ -78,48 +55,19 @@ public:
     // possible. Errors are shown in the error box.
     void openCaptureFile(const QString& path, int speedUp);
 
-public slots:
-    // One line the handshake passed on: the activity mark, the value
-    // monitor and the message list.
-    void SerialRxData(const ReceivedLine& line);
-    void Timer2Timer();
-    void TimerTimer();
-    void Button3Click();
-    void newcommandChange();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString programFolder() const { return m_programFolder; }
-    QString dataPath(const QString& relative) const { return m_programFolder + relative; }
-
-    void FormCreate();
-    void FormResize();
-
-    void buildComposer();
+    void buildBottomRow();
     void buildPages();
     void buildGroups();
     void buildTimers();
     void buildPipeline();
     void wireEvents();
 
-    QString spinnerGlyph() const;
-    QString counterText() const;
-    // A note for the status line that the counters, rewritten with every
-    // received line, would hide at once: it stands before them for
-    // kNoticeMs, so it can be read on a busy bus too.
-    void showStatusNotice(const QString& text);
-    void setTabCaption(QWidget* page, const QString& caption);
-    void setTabCaption(QWidget* page, QStringView prefix, const QString& glyph);
-    int tabIndex(QWidget* page) const;
-    QLineEdit* composerEdit(int field) const;
-    // The composer fields' texts as they stand.
-    ComposerTexts composerTexts() const override;
-
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
-
 
     const QString m_programFolder;
     const SettingsFiles m_settings;
@@ -127,48 +75,15 @@ private:
     ErrorGuard m_guard;
     ListCommands* m_lists = nullptr;
     Anchors* m_anchors = nullptr;
-
-    // Working storage that the user never sees.
-    QString fullhexmsg = QStringLiteral("0x00");
-    int m_circlesIndex = -1;  // selected item of the spinner, -1 for none
-    bool m_tickDue = false;   // a tick waits for the batch that is due
-    QList<ListBox*> m_listBoxes;
-    // After a received line the tick goes on turning the activity mark for
-    // this long: a little over the gap between the lines of a bus as slow
-    // as one line a second, so that even such a bus keeps it turning, while
-    // a stop of the traffic still shows within about a second.
-    static constexpr int kReceivingMs = 1200;
-    QElapsedTimer m_lineClock;  // since the last non-empty received line
-    QElapsedTimer m_listTurned;     // since a line last turned the Message List's mark
-    QElapsedTimer m_monitorTurned;  // and the Values Monitor's
-    // The pages in tab order, and each tab's caption as last set.
-    static constexpr std::size_t kPages = 7;
-    std::array<QWidget*, kPages> m_tabPages{};
-    MarkTabBar* m_tabBar = nullptr;  // PageControl1's
-    std::array<QString, kPages> m_tabCaptions;
-    static constexpr int kNoticeMs = 10000;
-    QString m_statusNotice;
-    QTimer* m_noticeTimer = nullptr;
+    ComposerBar* m_composer = nullptr;
+    Indicators* m_indicators = nullptr;
 
     // Controls, named as the window names them; from outside they are found
     // by objectName.
-    QLineEdit* idmsg = nullptr;
-    QLineEdit* lenbytes = nullptr;
-    std::array<QLineEdit*, 8> hexmsg{};
-    QLineEdit* newcommand = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* op = nullptr;
-    QPushButton* Button1 = nullptr;
-    QCheckBox* app4 = nullptr;
-    QLabel* cell = nullptr;
-    QTabWidget* PageControl1 = nullptr;
+    MarkTabWidget* PageControl1 = nullptr;
     IdGroup* GroupBox1 = nullptr;
     FilterGroup* GroupBox2 = nullptr;
-    QLabel* Statusbar = nullptr;
-    QWidget* readingstatus = nullptr;
-    QLabel* Image1 = nullptr;
     QLineEdit* intervaltext = nullptr;
-    QLabel* Label6 = nullptr;
 
     ConnectionPage* connection = nullptr;
     MessageListPage* messagelisttab = nullptr;
@@ -176,21 +91,14 @@ private:
     RunListPage* runlisttab = nullptr;
     CodeGeneratorPage* TabSheet4 = nullptr;
     LineToolsPage* TabSheet5 = nullptr;
-    AboutPage* TabSheet1 = nullptr;
 
-    // Message list page
-
-    // Value monitor page
     std::unique_ptr<FrameAnalysis> m_analysis;
 
-
-    // Timers
     QTimer* Timer = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* testconnection = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* sneder = nullptr;
-    QTimer* sneder2 = nullptr;
 
     // Models and the serial link
     LineListModel* idlistModel = nullptr;
@@ -201,14 +109,4 @@ private:
     SerialLink* Serial = nullptr;
     Sender* m_sender = nullptr;
     AnnotationStore* annotations = nullptr;
-    ReceivePipeline* pipeline = nullptr;
-
-    // The automation tools, each wired to the controls it works on.
-    void buildTools();
-    FieldSweep* m_sweep = nullptr;
-    // The tools' way to the composer and the serial line.
-    int cellField() const override;
-    void writeFields(const FieldWrites& writes) override;
-    void send() override;
-    void write(const QByteArray& bytes) override;
 };

@@ -11,6 +11,7 @@
 #include "gridmodel.h"
 #include "linelistmodel.h"
 #include "programfolder.h"
+#include "reception.h"
 #include "seriallink.h"
 #include "tform1.h"
 #include "tests/support/controls.h"
@@ -93,8 +94,9 @@ double run(TForm1& form, const std::function<QByteArray(qint64)>& line, qint64 f
 {
     QElapsedTimer clock;
     clock.start();
+    Reception* reception = control<Reception>(form, "reception");
     for (qint64 i = from; i < to; ++i) {
-        form.SerialRxData(ReceivedLine{line(i), linetime::Stamp::now()});
+        reception->SerialRxData(ReceivedLine{line(i), linetime::Stamp::now()});
         if (i % 1000 == 999)
             QApplication::processEvents();
     }

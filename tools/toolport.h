@@ -6,7 +6,8 @@
 #include <QString>
 
 // All that the automation tools reach outside themselves: the composer row
-// and the serial line. The window implements it; tests record through it.
+// and the serial line. The composer bar implements it; tests record through
+// it.
 class ToolPort
 {
 public:

@@ -1,5 +1,6 @@
 // The composer row in the window: the command line fills the fields, `cell`
 // follows real changes, parse failures are reported and stop the writer.
+#include "composerbar.h"
 #include "windowrig.h"
 
 #include <QCheckBox>
@@ -81,7 +82,7 @@ void TestComposerWindow::failedParseStopsTheWriter()
     control<QLineEdit>(form, "hexmsg1")->setText(QStringLiteral("042"));
     bool threw = false;
     try {
-        form.writeNewcommand(QStringLiteral("0x7B0 "));
+        control<ComposerBar>(form, "composerbar")->writeNewcommand(QStringLiteral("0x7B0 "));
     } catch (const std::exception& e) {
         threw = true;
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("\" \" is an invalid integer"));
@@ -90,7 +91,7 @@ void TestComposerWindow::failedParseStopsTheWriter()
     QCOMPARE(control<QLineEdit>(form, "idmsg")->text(), QStringLiteral("1968"));
     QCOMPARE(control<QLineEdit>(form, "hexmsg1")->text(), QStringLiteral("042"));
     // The same text again is no change: nothing is parsed, nothing thrown.
-    form.writeNewcommand(QStringLiteral("0x7B0 "));
+    control<ComposerBar>(form, "composerbar")->writeNewcommand(QStringLiteral("0x7B0 "));
 }
 
 void TestComposerWindow::app4Mirror()

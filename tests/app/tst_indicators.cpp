@@ -7,6 +7,7 @@
 #include "listclicks.h"
 #include "marktabs.h"
 #include "protocol.h"
+#include "reception.h"
 #include "seriallink.h"
 #include "windowrig.h"
 
@@ -106,7 +107,7 @@ void TestIndicators::spinnerTurnsOnePlacePerTick()
     QStringList seen;
     for (int tick = 0; tick < 6; ++tick) {
         if (tick > 0)
-            form.Timer2Timer();
+            control<Reception>(form, "reception")->Timer2Timer();
         QVERIFY(receiveLine(form, A + QString::number(tick)));
         seen << caption(form, control<QWidget>(form, "messagelisttab"));
     }
@@ -115,7 +116,7 @@ void TestIndicators::spinnerTurnsOnePlacePerTick()
     // A line shown once makes the green dot stay.
     QVERIFY(!control<QWidget>(form, "readingstatus")->isHidden());
     control<QPushButton>(form, "listen")->click();
-    form.Timer2Timer();
+    control<Reception>(form, "reception")->Timer2Timer();
     QCOMPARE(caption(form, control<QWidget>(form, "messagelisttab")), QStringLiteral("Message List"));
     QVERIFY(!control<QWidget>(form, "readingstatus")->isHidden());
 }
@@ -151,7 +152,7 @@ void TestIndicators::togglesInTheCaptions()
     control<QPushButton>(form, "listen")->setChecked(listen);
     control<QPushButton>(form, "valuemonitoron")->setChecked(monitor);
     control<QTabWidget>(form, "PageControl1")->setCurrentWidget(monitorPage ? control<QWidget>(form, "valuesmonitortab") : control<QWidget>(form, "messagelisttab"));
-    form.Timer2Timer();
+    control<Reception>(form, "reception")->Timer2Timer();
     QCOMPARE(caption(form, control<QWidget>(form, "messagelisttab")), messageCaption);
     QCOMPARE(caption(form, control<QWidget>(form, "valuesmonitortab")), monitorCaption);
     QCOMPARE(control<QGroupBox>(form, "GroupBox2")->isEnabled(), !monitorPage);

@@ -1,6 +1,7 @@
 // The message list's own operations and the run list's twins of them:
 // adding from the composer and from the filter list (menu and Ctrl+A /
 // Ctrl+F through the list that has the focus), deleting and clearing.
+#include "composerbar.h"
 #include "linelistmodel.h"
 #include "listclicks.h"
 #include "programfolder.h"
@@ -41,7 +42,7 @@ void apply(TForm1& form, const QString& step)
         return;
     const QString arg = step.section(QLatin1Char(':'), 1);
     if (step.startsWith(QLatin1String("compose:")))
-        form.writeNewcommand(arg);
+        control<ComposerBar>(form, "composerbar")->writeNewcommand(arg);
     else if (step.startsWith(QLatin1String("hex1:")))
         control<QLineEdit>(form, "hexmsg1")->setText(arg);
     else if (step.startsWith(QLatin1String("memo:")))
@@ -156,7 +157,7 @@ void TestMessageList::shortcutsFollowTheFocus()
     clickRow(control<QAbstractItemView>(form, "filters"), 0);
     listModel(form, "prmsgs")->append(A);
     control<QPlainTextEdit>(form, "Memo1")->setPlainText(QStringLiteral("x"));
-    form.writeNewcommand(QStringLiteral("*0000000000000000000000000000"));
+    control<ComposerBar>(form, "composerbar")->writeNewcommand(QStringLiteral("*0000000000000000000000000000"));
 
     auto* target = form.findChild<QWidget*>(focus);
     control<QTabWidget>(form, "PageControl1")->setCurrentWidget(focus == QLatin1String("Memo1") ? control<QWidget>(form, "runlisttab") : control<QWidget>(form, "messagelisttab"));

@@ -6,6 +6,7 @@
 #include "linelistmodel.h"
 #include "portlist.h"
 #include "programfolder.h"
+#include "reception.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
 
@@ -564,7 +565,7 @@ void TestWindow::everyTabReachable()
     };
     auto newCaption = [&] {
         control<QPushButton>(w.form, "listen")->click();
-        w.form.Timer2Timer();
+        control<Reception>(w.form, "reception")->Timer2Timer();
         QCoreApplication::processEvents();
     };
 
