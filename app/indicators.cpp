@@ -105,8 +105,8 @@ void Indicators::showCounters()
 
 QString Indicators::counterText() const
 {
-    // Written after every received line: built in one buffer, without the
-    // temporaries of QString::arg.
+    // Written after every batch of received lines: built in one buffer,
+    // without the temporaries of QString::arg.
     char buffer[96];
     char* p = buffer;
     auto put = [&p](std::string_view text) { p = std::copy(text.begin(), text.end(), p); };

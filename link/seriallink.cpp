@@ -17,10 +17,7 @@ SerialLink::SerialLink(QObject* parent) : QObject(parent)
     m_flushTimer.setTimerType(Qt::PreciseTimer);
     // The flush is a wake-up of its own: the batch runs right there rather
     // than in one more pass of the event loop.
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
-        if (!m_runQueued)
-            run();
-    });
+    connect(&m_flushTimer, &QTimer::timeout, this, &SerialLink::run);
 }
 
 void SerialLink::open()
