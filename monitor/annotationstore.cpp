@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFileSystemWatcher>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <exception>
 
 AnnotationStore::AnnotationStore(const QString& programFolder, QObject* parent)
     : QObject(parent), m_watcher(new QFileSystemWatcher(this))
@@ -21,6 +25,8 @@ AnnotationStore::AnnotationStore(const QString& programFolder, QObject* parent)
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString&) {
         m_ids.listed = false;
         m_notes.listed = false;
+        m_shownNames.clear();
+        emit namesChanged();
         for (const Folder* f : {&m_ids, &m_notes})
             if (!m_watcher->directories().contains(f->path) && QFileInfo::exists(f->path))
                 m_watcher->addPath(f->path);
@@ -88,4 +94,28 @@ void AnnotationStore::write(Kind kind, const QString& key, const QString& text)
     writeAnnotation(path(kind, key), text);
     if (folder.listed)
         folder.names.insert(fileName(kind, key));
+    if (kind == Kind::IdName) {
+        m_shownNames.remove(key);
+        emit namesChanged();
+    }
+}
+
+QString AnnotationStore::shownName(const QString& id)
+{
+    const auto cached = m_shownNames.constFind(id);
+    if (cached != m_shownNames.cend())
+        return *cached;
+    QString shown;
+    try {
+        shown = read(Kind::IdName, id).value_or(QString());
+    } catch (const std::exception&) {
+        // A name that cannot be read shows as none; the name dialog says why.
+    }
+    const qsizetype end = shown.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    shown = shown.left(end < 0 ? kShownNameChars : std::min<qsizetype>(end, kShownNameChars)).trimmed();
+    // Bounded: at most one entry per name file that exists, and asked for.
+    if (m_shownNames.size() > 4096)
+        m_shownNames.clear();
+    m_shownNames.insert(id, shown);
+    return shown;
 }

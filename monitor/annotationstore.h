@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -33,12 +34,21 @@ public:
     // refuses to write through a link or over anything but a regular file.
     void write(Kind kind, const QString& key, const QString& text);
 
+    // What a view shows as the name of an identifier ("0x281"): the first
+    // line of its ids/ file, at most kShownNameChars characters; empty when
+    // it has none. Kept until the folder or that name changes, so a view may
+    // ask on every paint.
+    static constexpr int kShownNameChars = 40;
+    QString shownName(const QString& id);
+
 signals:
     // An entry that was not read (a link, FIFO, device or folder), or a file
     // read only in part, such as "Ignored notes/0x281note1.id: a link, not a
     // regular file". Said once per entry and program run: a busy bus asks
     // for the same note again and again.
     void notice(const QString& text);
+    // A name may have changed: views that show names paint again.
+    void namesChanged();
 
 private:
     struct Folder
@@ -54,5 +64,6 @@ private:
     Folder m_ids;
     Folder m_notes;
     QSet<QString> m_told;
+    QHash<QString, QString> m_shownNames;
     QFileSystemWatcher* m_watcher;
 };
