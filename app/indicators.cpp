@@ -43,8 +43,8 @@ Indicators::Indicators(const IndicatorParts& parts) : QObject(parts.window), m_p
     MarkTabWidget* pages = parts.pages;
     m_tabBar = pages->markTabBar();
     for (int i = 0; i < pages->count(); ++i) {
-        m_tabPages.at(i) = pages->widget(i);
-        m_tabCaptions[i] = pages->tabText(i);
+        m_tabPages << pages->widget(i);
+        m_tabCaptions << pages->tabText(i);
     }
     // The pages whose captions carry the connection mark or the spinner.
     for (QWidget* page :

@@ -82,10 +82,9 @@ private:
     QElapsedTimer m_listTurned;     // since a line last turned the Message List's mark
     QElapsedTimer m_monitorTurned;  // and the Values Monitor's
     // The pages in tab order, and each tab's caption as last set.
-    static constexpr std::size_t kPages = 7;
-    std::array<QWidget*, kPages> m_tabPages{};
+    QList<QWidget*> m_tabPages;
     MarkTabBar* m_tabBar = nullptr;
-    std::array<QString, kPages> m_tabCaptions;
+    QList<QString> m_tabCaptions;
     static constexpr int kNoticeMs = 10000;
     QString m_statusNotice;
     QTimer* m_noticeTimer = nullptr;

@@ -24,6 +24,9 @@
 #include "reception.h"
 #include "runlistpage.h"
 #include "sender.h"
+#include "seriallink.h"
+#include "tracemodel.h"
+#include "tracepage.h"
 #include "valuemonitorpage.h"
 
 #include <QLabel>
@@ -49,6 +52,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     filtersModel = new LineListModel(this);
     prmsgsModel = new LineListModel(LineListModel::LookUp::None, this);
     gridModel = new GridModel(this);
+    traceModel = new TraceModel(this);
     m_analysis = std::make_unique<FrameAnalysis>();
     Serial = new SerialLink(this);
     m_sender = new Sender(*Serial, this);
@@ -68,6 +72,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildPipeline();
 
     wireEvents();
+    wireTrace();
     m_anchors->apply();
 
     Timer->start();
@@ -164,6 +169,11 @@ void TForm1::buildPages()
     TabSheet4 = new CodeGeneratorPage(*m_composer, m_guard, PageControl1);
     TabSheet5 = new LineToolsPage(*m_composer, *m_sender, m_guard, PageControl1);
     auto* TabSheet1 = new AboutPage(PageControl1);
+    tracetab = new TracePage({.trace = traceModel,
+                              .idListed = link.idListed,
+                              .dialogs = m_dialogs,
+                              .guard = &m_guard},
+                             PageControl1);
     PageControl1->addTab(connection, QStringLiteral("Connection"));
     PageControl1->addTab(messagelisttab, QStringLiteral("Message List ⚆"));
     PageControl1->addTab(valuesmonitortab, QStringLiteral("Value Monitor ⚆"));
@@ -171,6 +181,7 @@ void TForm1::buildPages()
     PageControl1->addTab(TabSheet4, QStringLiteral("Code Generator"));
     PageControl1->addTab(TabSheet5, QStringLiteral("CAN Line Tools"));
     PageControl1->addTab(TabSheet1, QStringLiteral("About && Help"));
+    PageControl1->addTab(tracetab, QStringLiteral("Trace"));
     // Pages that paint their own background: a label or a list changing on
     // a page then repaints only itself, not the whole tab frame beneath it.
     for (int i = 0; i < PageControl1->count(); ++i)
@@ -276,6 +287,32 @@ void TForm1::wireEvents()
     // really changes.
     QObject::connect(messagelisttab, &MessageListPage::idPicked, GroupBox1,
                      [this](const QString& id) { GroupBox1->pickId(id, true); });
+}
+
+void TForm1::wireTrace()
+{
+    // Every line read or written, in the order it came or went; what is
+    // read shows with its batch, what is sent right after.
+    QObject::connect(Serial, &SerialLink::lineReceived, traceModel, [this](const ReceivedLine& line) {
+        traceModel->addReceived(line.text, {line.at.steadyUs, line.at.wallUs});
+    });
+    QObject::connect(Serial, &SerialLink::batchEnded, tracetab, &TracePage::batchEnded);
+    QObject::connect(m_sender, &Sender::sent, tracetab, [this](const QByteArray& bytes, const linetime::Stamp& at) {
+        traceModel->addSent(bytes, {at.steadyUs, at.wallUs});
+        tracetab->publishSoon();
+    });
+    QObject::connect(connection->connection(), &Connection::connected, traceModel,
+                     [this](const linetime::Stamp& at) { traceModel->setConnectTime(at.steadyUs); });
+    traceModel->setNameSource([this](int id) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%03X", unsigned(id));
+        return annotations->shownName(QLatin1StringView(text));
+    });
+    QObject::connect(annotations, &AnnotationStore::namesChanged, traceModel, &TraceModel::namesChanged);
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(idlistModel, changed, tracetab, &TracePage::idListChanged);
+    QObject::connect(idlistModel, &QAbstractItemModel::modelReset, tracetab, &TracePage::idListChanged);
+    QObject::connect(tracetab, &TracePage::status, m_indicators, &Indicators::showStatus);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

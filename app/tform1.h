@@ -29,6 +29,8 @@ class QTimer;
 class RunListPage;
 class Sender;
 class SerialLink;
+class TraceModel;
+class TracePage;
 class ValueMonitorPage;
 
 // The one window of the program. It owns the models, the serial link and the
@@ -65,6 +67,7 @@ private:
     void buildTimers();
     void buildPipeline();
     void wireEvents();
+    void wireTrace();
 
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");
@@ -91,6 +94,7 @@ private:
     RunListPage* runlisttab = nullptr;
     CodeGeneratorPage* TabSheet4 = nullptr;
     LineToolsPage* TabSheet5 = nullptr;
+    TracePage* tracetab = nullptr;
 
     std::unique_ptr<FrameAnalysis> m_analysis;
 
@@ -106,6 +110,7 @@ private:
     LineListModel* filtersModel = nullptr;
     LineListModel* prmsgsModel = nullptr;
     GridModel* gridModel = nullptr;
+    TraceModel* traceModel = nullptr;
     SerialLink* Serial = nullptr;
     Sender* m_sender = nullptr;
     AnnotationStore* annotations = nullptr;

@@ -290,9 +290,9 @@ void TestWindow::pagesInOrder()
     auto* tabs = w.form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     QVERIFY(tabs);
     const QStringList names{"connection", "messagelisttab", "valuesmonitortab", "runlisttab",
-                            "TabSheet4",  "TabSheet5",      "TabSheet1"};
+                            "TabSheet4",  "TabSheet5",      "TabSheet1",        "tracetab"};
     const QStringList captions{"Connection",     "Message List ⚆", "Value Monitor ⚆", "Run List",
-                               "Code Generator", "CAN Line Tools", "About && Help"};
+                               "Code Generator", "CAN Line Tools", "About && Help",   "Trace"};
     QCOMPARE(tabs->count(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(tabs->widget(i)->objectName(), names.at(i));
@@ -366,7 +366,7 @@ void TestWindow::formCreate()
         folder.write(QStringLiteral("templates/empty.vmf"), templateText);
     Window w(folder);
 
-    QCOMPARE(w.dialogs.errors().size(), errors);
+    QVERIFY2(w.dialogs.errors().size() == errors, qPrintable(w.dialogs.errors().join(u'\n')));
     if (errors)
         QVERIFY2(w.dialogs.errors().constFirst().contains(folder.path()), qPrintable(w.dialogs.errors().constFirst()));
     QCOMPARE(control<DropDownComboBox>(w.form, "COMPORTS")->currentText(), port);
