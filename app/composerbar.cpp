@@ -6,6 +6,7 @@
 #include "fieldsweep.h"
 #include "makecontrol.h"
 #include "sender.h"
+#include "sendfieldmark.h"
 #include "usererror.h"
 
 #include <QCheckBox>
@@ -28,6 +29,12 @@ ComposerBar::ComposerBar(const ComposerBarParts& parts) : QObject(parts.window),
     for (int k = 0; k < 8; ++k)
         QObject::connect(hexmsg[k], &QLineEdit::textChanged, cell,
                          [this, k] { cell->setText(QString::number(k + 1)); });
+
+    // Send writes the fields unchecked; a field the adapter would not read
+    // is marked the moment it changes, whoever changed it.
+    new SendFieldMark(idmsg, protocol::SendField::Identifier);
+    for (QLineEdit* byte : hexmsg)
+        new SendFieldMark(byte, protocol::SendField::DataByte);
 
     // Other senders wait while the login sequence has the line.
     Sender* sender = m_sender;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 
@@ -37,6 +38,29 @@ inline QByteArray sendCommand(int id, const std::array<int, 8>& bytes)
     for (int b : bytes)
         out += QByteArray::number(b).rightJustified(3, '0');
     return out;
+}
+
+// The two kinds of field a transmit command is made of.
+enum class SendField { Identifier, DataByte };
+
+// Whether the text is what the adapter reads at that field's place in the
+// transmit command: the identifier as four decimal digits 0000-2047, a data
+// byte as three decimal digits 000-255, the form the composer fills them in.
+// A command whose fields all pass is one the adapter takes; the text of a
+// field that fails shifts or spoils every field after it.
+inline bool isSendField(SendField kind, QStringView text)
+{
+    const bool identifier = kind == SendField::Identifier;
+    if (text.size() != (identifier ? 4 : 3))
+        return false;
+    int value = 0;
+    for (QChar c : text) {
+        // Only ASCII digits: the adapter knows no other.
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value <= (identifier ? 0x7FF : 255);
 }
 
 // A received CAN frame as the adapter writes it: "0x281 3 0x01 0x02 0x03".
