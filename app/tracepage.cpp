@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "errorguard.h"
 #include "makecontrol.h"
+#include "seriallink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -155,7 +156,7 @@ void TracePage::buildControls()
     QHeaderView* columns = tracelist->horizontalHeader();
     columns->setStretchLastSection(true);
     const int digit = tracelist->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {17, 4, 6, 14, 4};
+    const int widths[] = {16, 3, 5, 9, 3};
     for (int c = 0; c < 5; ++c)
         columns->resizeSection(c, widths[c] * digit + 12);
     a->place(tracelist, {8, 66, 552, 488}, Anchors::All);
@@ -187,13 +188,13 @@ void TracePage::publish()
 
 void TracePage::batchEnded()
 {
-    if (m_showTimer->isActive())
-        return;
     const qint64 since = m_sinceShown.isValid() ? m_sinceShown.elapsed() : kShowMs;
+    // While lines flow, a later batch shows them; the timer, a flush
+    // later, only for the last of them.
     if (since >= kShowMs)
         publish();
     else
-        m_showTimer->start(int(kShowMs - since));
+        m_showTimer->start(int(kShowMs - since + SerialLink::kFlushMs));
 }
 
 void TracePage::publishSoon()
