@@ -56,6 +56,7 @@ class TestTrace : public QObject
 private slots:
     void receivedAndSentInOrderWithTheirTimes();
     void badCommandSentAsWrittenAndMarked();
+    void sentRowsStandApartInLightAndDark();
     void followsNewestUntilScrolledAwayOrPaused();
     void historyBoundDropsOldestAndCounts();
     void namedIdentifierShowsItsName();
@@ -113,6 +114,41 @@ void TestTrace::badCommandSentAsWrittenAndMarked()
     QVERIFY(QTest::qWaitFor([&] { return !rig.adapter.commands().isEmpty(); }, 3000));
     QCOMPARE(rig.adapter.commands().last().raw, QByteArray("*0x1231234567255"));
     QVERIFY(rig.showsRow("Tx||not a frame||*0x1231234567255"));
+}
+
+void TestTrace::sentRowsStandApartInLightAndDark()
+{
+    TraceRig rig;
+    rig.showTrace();
+    QVERIFY(rig.ready());
+    rig.sendLines({"0x100 1 0x01"});
+    QVERIFY(rig.showsRow("Rx|0x100||1|01"));
+    rig.compose(QStringLiteral("0291"), {"001", "002", "003", "004", "005", "006", "007", "008"});
+    rig.click(control<QPushButton>(*rig.form, "Button3"));
+    QVERIFY(rig.showsRow("Tx|0x123||8|01 02 03 04 05 06 07 08"));
+    const QStringList rows = rowsOf(rig.trace());
+    const int rx = int(rows.indexOf("Rx|0x100||1|01"));
+    const int tx = int(rows.indexOf("Tx|0x123||8|01 02 03 04 05 06 07 08"));
+
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    for (const QPalette& palette : {rig.list()->palette(), dark}) {
+        rig.list()->setPalette(palette);
+        rig.list()->clearSelection();
+        // An empty cell of each row: its background alone.
+        const auto background = [&](int row) {
+            const QRect cell = rig.list()->visualRect(rig.trace()->index(row, TraceModel::NameColumn));
+            return rig.list()->viewport()->grab().toImage().pixelColor(cell.center());
+        };
+        const QColor sent = background(tx);
+        const QColor read = background(rx);
+        QCOMPARE(read, palette.color(QPalette::Base));
+        const int apart = std::abs(sent.red() - read.red()) + std::abs(sent.green() - read.green())
+                          + std::abs(sent.blue() - read.blue());
+        QVERIFY2(apart >= 40, qPrintable(QStringLiteral("sent %1, read %2").arg(sent.name(), read.name())));
+    }
 }
 
 void TestTrace::followsNewestUntilScrolledAwayOrPaused()
