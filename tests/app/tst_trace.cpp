@@ -1,7 +1,9 @@
 #include "tracemodel.h"
 #include "windowrig.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +64,7 @@ private slots:
     void namedIdentifierShowsItsName();
     void captureFramesCarryCaptureTimes();
     void savedRowsReadByPythonCan();
+    void copiesSelectedRowsAsText();
 };
 
 void TestTrace::receivedAndSentInOrderWithTheirTimes()
@@ -298,6 +301,38 @@ void TestTrace::savedRowsReadByPythonCan()
         const QString shown = rig.trace()->index(i, TraceModel::TimeColumn).data().toString();
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(us / 1000).toString(QStringLiteral("HH:mm:ss.zzz")), shown.left(12));
     }
+}
+
+void TestTrace::copiesSelectedRowsAsText()
+{
+    TraceRig rig;
+    rig.showTrace();
+    QVERIFY(rig.ready());
+    rig.sendLines({"0x100 1 0x01", "0x200 2 0x02 0x03", "0x300 1 0x04"});
+    QVERIFY(rig.showsRow("Rx|0x300||1|04"));
+    const QStringList rows = rowsOf(rig.trace());
+    const int first = int(rows.indexOf("Rx|0x100||1|01"));
+    QTableView* list = rig.list();
+    list->selectionModel()->select(rig.trace()->index(first, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->selectionModel()->select(rig.trace()->index(first + 2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    rig.click(control<QPushButton>(*rig.form, "tracecopy"));
+    const QStringList copied = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(copied.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList cells = copied[i].split(u'\t');
+        QCOMPARE(cells.size(), int(TraceModel::ColumnCount));
+        QCOMPARE(cells.mid(TraceModel::DirColumn).join(u'|'), rows[first + 2 * i]);
+        QCOMPARE(cells[TraceModel::TimeColumn],
+                 rig.trace()->index(first + 2 * i, TraceModel::TimeColumn).data().toString());
+    }
+    // Ctrl+C in the list does the same.
+    QApplication::clipboard()->clear();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts), copied);
 }
 
 QTEST_MAIN(TestTrace)
