@@ -3,6 +3,7 @@
 #include "aboutpage.h"
 #include "anchors.h"
 #include "annotationstore.h"
+#include "candumpline.h"
 #include "codegeneratorpage.h"
 #include "composerbar.h"
 #include "connection.h"
@@ -10,6 +11,7 @@
 #include "dialogs.h"
 #include "filtergroup.h"
 #include "frameanalysis.h"
+#include "frameline.h"
 #include "gridmodel.h"
 #include "idgroup.h"
 #include "indicators.h"
@@ -66,6 +68,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildPages();
     buildGroups();
     buildPipeline();
+    showNamesAsToolTips();
 
     wireEvents();
     m_anchors->apply();
@@ -276,6 +279,26 @@ void TForm1::wireEvents()
     // really changes.
     QObject::connect(messagelisttab, &MessageListPage::idPicked, GroupBox1,
                      [this](const QString& id) { GroupBox1->pickId(id, true); });
+}
+
+void TForm1::showNamesAsToolTips()
+{
+    // Asked for only when the pointer rests on a row; the store keeps the
+    // names it read.
+    AnnotationStore* names = annotations;
+    // An entry of the ID lists is an identifier as it stands.
+    const auto idName = [names](const QString& id) {
+        return id.size() <= LineListModel::kToolTipChars ? names->shownName(id) : QString();
+    };
+    idlistModel->setToolTips(idName);
+    idlistfilterModel->setToolTips(idName);
+    // A message is named by its identifier when it is a frame line.
+    prmsgsModel->setToolTips([names](const QString& line) {
+        int id = 0;
+        QByteArray data;
+        return parseFrameLine(line.toLatin1(), &id, &data) ? names->shownName(line.left(frameline::kIdChars))
+                                                           : QString();
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

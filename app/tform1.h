@@ -65,6 +65,7 @@ private:
     void buildTimers();
     void buildPipeline();
     void wireEvents();
+    void showNamesAsToolTips();
 
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");

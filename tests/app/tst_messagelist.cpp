@@ -1,6 +1,7 @@
 // The message list's own operations and the run list's twins of them:
 // adding from the composer and from the filter list (menu and Ctrl+A /
-// Ctrl+F through the list that has the focus), deleting and clearing.
+// Ctrl+F through the list that has the focus), deleting and clearing; the
+// names of identifiers as tooltips.
 #include "composerbar.h"
 #include "linelistmodel.h"
 #include "listclicks.h"
@@ -9,6 +10,7 @@
 #include "tform1.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,6 +26,7 @@ private slots:
     void shortcutsFollowTheFocus_data();
     void shortcutsFollowTheFocus();
     void clearingKeepsTheRepeatComparison();
+    void namesShowAsToolTips();
 };
 
 namespace {
@@ -182,6 +185,53 @@ void TestMessageList::clearingKeepsTheRepeatComparison()
     QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList());
     QVERIFY(receiveLine(form, B));
     QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList{B});
+}
+
+void TestMessageList::namesShowAsToolTips()
+{
+    // A named identifier's rows carry its name as their tooltip, in the
+    // message list (also among the lines a search found) and in the ID list;
+    // the texts, the counters and the files stay as they are.
+    TestProgramFolder folder;
+    folder.write(QStringLiteral("ids/0x123.id"), "Engine speed\r\nsecond line\r\n");
+    const QString named = QStringLiteral("0x123 2 0x01 0x02");
+    const QString unnamed = B;
+    const QString notAFrame = QStringLiteral("0x123 is a note, not a frame line");
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    control<QPushButton>(form, "listen")->click();
+    QVERIFY(receiveLine(form, named));
+    QVERIFY(receiveLine(form, unnamed));
+    listModel(form, "prmsgs")->append(notAFrame);
+
+    auto tip = [&](const char* list, int row) {
+        const QAbstractItemView* view = control<QAbstractItemView>(form, QLatin1String(list));
+        return view->model()->index(row, 0).data(Qt::ToolTipRole);
+    };
+    QCOMPARE(tip("prmsgs", 0).toString(), QStringLiteral("Engine speed"));
+    QVERIFY(!tip("prmsgs", 1).isValid());
+    QVERIFY(!tip("prmsgs", 2).isValid());
+    QCOMPARE(listModel(form, "idlist")->lines(), (QStringList{"0x123", "0x3A0"}));
+    QCOMPARE(tip("idlist", 0).toString(), QStringLiteral("Engine speed"));
+    QVERIFY(!tip("idlist", 1).isValid());
+
+    // The lists show what they showed, and count as they counted.
+    QCOMPARE(listModel(form, "prmsgs")->lines(), (QStringList{named, unnamed, notAFrame}));
+    QCOMPARE(control<QAbstractItemView>(form, "prmsgs")->model()->index(0, 0).data().toString(), named);
+    QCOMPARE(listModel(form, "filters")->lines(), (QStringList{named, unnamed}));
+    QVERIFY(receiveLine(form, named));
+    QTRY_COMPARE(control<QLabel>(form, "Statusbar")->text(), QStringLiteral("MSGs: 3 IDs: 2 Filters: 2"));
+
+    // Among the lines a search found.
+    QTest::keyClicks(control<QLineEdit>(form, "msgsearch"), QStringLiteral("0x02"));
+    const QAbstractItemView* found = control<QAbstractItemView>(form, "prmsgsfound");
+    QTRY_VERIFY(found->isVisible());
+    QCOMPARE(found->model()->rowCount(), 1);
+    QCOMPARE(found->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Engine speed"));
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(TestMessageList)
