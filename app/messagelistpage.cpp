@@ -57,6 +57,8 @@ MessageListPage::MessageListPage(const MessageListParts& parts, QWidget* parent)
     // Ctrl+A and Ctrl+F belong to the list's menu, not to the view's own
     // select-all and find.
     prmsgs->installEventFilter(this);
+    // Escape in the search field clears it.
+    msgsearch->installEventFilter(this);
 }
 
 void MessageListPage::buildMenu()
@@ -95,6 +97,11 @@ bool MessageListPage::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F))
             return true;  // left unaccepted, so the menu's shortcut fires
+    }
+    if (watched == msgsearch && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !msgsearch->text().isEmpty()) {
+        msgsearch->clear();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,7 +1,7 @@
 // The message list's own operations and the run list's twins of them:
 // adding from the composer and from the filter list (menu and Ctrl+A /
 // Ctrl+F through the list that has the focus), deleting and clearing; the
-// names of identifiers as tooltips.
+// names of identifiers as tooltips and the search field's Escape.
 #include "composerbar.h"
 #include "linelistmodel.h"
 #include "listclicks.h"
@@ -27,6 +27,7 @@ private slots:
     void shortcutsFollowTheFocus();
     void clearingKeepsTheRepeatComparison();
     void namesShowAsToolTips();
+    void escapeClearsTheSearch();
 };
 
 namespace {
@@ -232,6 +233,31 @@ void TestMessageList::namesShowAsToolTips()
     QCOMPARE(found->model()->rowCount(), 1);
     QCOMPARE(found->model()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Engine speed"));
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestMessageList::escapeClearsTheSearch()
+{
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    form.activateWindow();
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    for (const QString& line : {A, B, C})
+        listModel(form, "prmsgs")->append(line);
+    auto* search = control<QLineEdit>(form, "msgsearch");
+    const QAbstractItemView* found = control<QAbstractItemView>(form, "prmsgsfound");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("0x3a"));
+    QTRY_VERIFY(found->isVisible());
+    QCOMPARE(found->model()->rowCount(), 1);
+
+    QTest::keyClick(search, Qt::Key_Escape);
+    QCOMPARE(search->text(), QString());
+    QVERIFY(!found->isVisible());
+    QVERIFY(control<QAbstractItemView>(form, "prmsgs")->isVisible());
+    QCOMPARE(listModel(form, "prmsgs")->lines(), (QStringList{A, B, C}));
 }
 
 QTEST_MAIN(TestMessageList)
