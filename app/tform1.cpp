@@ -28,6 +28,7 @@
 #include "sender.h"
 #include "valuemonitorpage.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,9 @@ void TForm1::buildPages()
     messages.selectedFilter = [this] { return GroupBox2->selectedText(); };
     messages.lists = m_lists;
     messages.guard = &m_guard;
+    messages.clearFiltersCaption = [this] { return GroupBox2->clearCaption(); };
+    messages.filterIdsCaption = [this] { return GroupBox1->strongFilterBox()->text(); };
+    messages.showIdsCaption = [this] { return GroupBox1->onlyStrongBox()->text(); };
     messagelisttab = new MessageListPage(messages, PageControl1);
     ValueMonitorParts monitor;
     monitor.grid = gridModel;

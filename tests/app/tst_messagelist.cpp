@@ -1,15 +1,19 @@
 // The message list's own operations and the run list's twins of them:
 // adding from the composer and from the filter list (menu and Ctrl+A /
 // Ctrl+F through the list that has the focus), deleting and clearing; the
-// names of identifiers as tooltips and the search field's Escape.
+// names of identifiers as tooltips, the search field's Escape, and what an
+// empty list says about the lines it hides.
 #include "composerbar.h"
 #include "linelistmodel.h"
+#include "listbox.h"
 #include "listclicks.h"
 #include "programfolder.h"
 #include "scripteddialogs.h"
 #include "tform1.h"
+#include "windowrig.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +32,9 @@ private slots:
     void clearingKeepsTheRepeatComparison();
     void namesShowAsToolTips();
     void escapeClearsTheSearch();
+    void emptyListSaysWhy_data();
+    void emptyListSaysWhy();
+    void emptyListAfterReconnect();
 };
 
 namespace {
@@ -258,6 +265,131 @@ void TestMessageList::escapeClearsTheSearch()
     QVERIFY(!found->isVisible());
     QVERIFY(control<QAbstractItemView>(form, "prmsgs")->isVisible());
     QCOMPARE(listModel(form, "prmsgs")->lines(), (QStringList{A, B, C}));
+}
+
+void TestMessageList::emptyListSaysWhy_data()
+{
+    // Steps: "listen", "tick:NAME" clicks a check box, "menu:NAME" triggers a
+    // menu item, "pick:ID" puts an identifier into the ID filter list,
+    // "rx:TEXT" receives a line.
+    QTest::addColumn<QStringList>("steps");
+    // The controls the note names (the link that clears the filters, the ID
+    // filters' check boxes, the menu item), by objectName; empty: no note.
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QString>("thenShown");  // a line that then shows; empty: none
+
+    QTest::newRow("every line known") << QStringList{"listen", "rx:" + A, "rx:" + B, "menu:clearallprt", "rx:" + A,
+                                                     "rx:" + B}
+                                      << QStringList{"clrfilterlist"} << C;
+    QTest::newRow("nothing listened to: no note")
+        << QStringList{"rx:" + A, "menu:clearallprt", "rx:" + A} << QStringList() << QString();
+    QTest::newRow("Show these IDs: with an empty ID filter list")
+        << QStringList{"listen", "tick:onlystrong", "rx:" + A} << QStringList{"onlystrong"} << QString();
+    // Its next arrival is known: it joined the filters before the ID filter hid it.
+    QTest::newRow("Show these IDs:, then known")
+        << QStringList{"listen", "tick:onlystrong", "rx:" + A, "rx:" + A} << QStringList{"onlystrong", "clrfilterlist"}
+        << QString();
+    QTest::newRow("Filters these IDs:")
+        << QStringList{"listen", "pick:0x281", "tick:strongfilter", "rx:" + A} << QStringList{"strongfilter"} << B;
+    QTest::newRow("a repeat of the last line let through")
+        << QStringList{"listen", "menu:dontrepeat", "tick:filterit", "rx:" + A, "menu:clearallprt", "rx:" + A}
+        << QStringList{"dontrepeat"} << B;
+}
+
+void TestMessageList::emptyListSaysWhy()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, named);
+    QFETCH(QString, thenShown);
+
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    control<QTabWidget>(form, "PageControl1")->setCurrentWidget(control<QWidget>(form, "messagelisttab"));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QString& step : steps) {
+        const QString arg = step.section(QLatin1Char(':'), 1);
+        if (step == QLatin1String("listen"))
+            control<QPushButton>(form, "listen")->click();
+        else if (step.startsWith(QLatin1String("tick:")))
+            control<QCheckBox>(form, arg)->click();
+        else if (step.startsWith(QLatin1String("menu:")))
+            control<QAction>(form, arg)->trigger();
+        else if (step.startsWith(QLatin1String("pick:")))
+            listModel(form, "idlistfilter")->append(arg);
+        else if (step.startsWith(QLatin1String("rx:")))
+            QVERIFY(receiveLine(form, arg));
+        else
+            QFAIL(qPrintable(step));
+    }
+
+    QCOMPARE(listModel(form, "prmsgs")->count(), 0);
+    auto* list = control<ListBox>(form, "prmsgs");
+    const QString note = list->shownPlaceholder();
+    // Each control that hides the lines, by the caption the user sees.
+    const QHash<QString, QString> captions{
+        {"clrfilterlist", control<QLabel>(form, "clrfilterlist")->text()},
+        {"onlystrong", control<QCheckBox>(form, "onlystrong")->text()},
+        {"strongfilter", control<QCheckBox>(form, "strongfilter")->text()},
+        {"dontrepeat", control<QAction>(form, "dontrepeat")->text()}};
+    if (named.isEmpty()) {
+        QCOMPARE(note, QString());
+    } else {
+        QVERIFY2(note.startsWith(QLatin1String("Every line so far is ")), qPrintable(note));
+        for (auto c = captions.cbegin(); c != captions.cend(); ++c)
+            QVERIFY2(note.contains(c.value()) == named.contains(c.key()), qPrintable(c.key() + ": " + note));
+        // Painted over the empty list.
+        QCoreApplication::processEvents();
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRgb background = shot.pixel(0, 0);
+        bool painted = false;
+        for (int y = 0; y < shot.height() && !painted; ++y)
+            for (int x = 0; x < shot.width() && !painted; ++x)
+                painted = shot.pixel(x, y) != background;
+        QVERIFY(painted);
+    }
+    if (!thenShown.isEmpty()) {
+        QVERIFY(receiveLine(form, thenShown));
+        QCOMPARE(listModel(form, "prmsgs")->lines(), QStringList{thenShown});
+        QCOMPARE(list->shownPlaceholder(), QString());
+    }
+}
+
+void TestMessageList::emptyListAfterReconnect()
+{
+    // Lines seen before a reconnect are known after it: the list, emptied by
+    // the connection, says so, until a line shows.
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    control<QTabWidget>(*rig.form, "PageControl1")->setCurrentWidget(control<QWidget>(*rig.form, "messagelisttab"));
+    control<QPushButton>(*rig.form, "listen")->click();
+    LineListModel* prmsgs = listModel(*rig.form, "prmsgs");
+    auto* list = control<ListBox>(*rig.form, "prmsgs");
+    rig.sendLines({A, B, C});
+    QTRY_COMPARE(prmsgs->lines(), (QStringList{A, B, C}));
+    QCOMPARE(list->shownPlaceholder(), QString());
+
+    rig.click(control<QPushButton>(*rig.form, "dsc"));
+    QTRY_VERIFY(!rig.adapter.isSlaveOpen());
+    rig.dialogs.shown.clear();
+    QVERIFY(rig.connectAndWait());
+    QCOMPARE(prmsgs->count(), 0);
+    auto* serial = control<SerialLink>(*rig.form, "Serial");
+    const qint64 before = serial->linesRead();
+    rig.sendLines({A, B, C, A});
+    QTRY_COMPARE(serial->linesRead(), before + 4);
+    QTRY_VERIFY(!list->shownPlaceholder().isEmpty());
+    QCOMPARE(prmsgs->count(), 0);
+    const QString note = list->shownPlaceholder();
+    QVERIFY2(note.startsWith(QLatin1String("Every line so far is known")), qPrintable(note));
+    QVERIFY2(note.contains(control<QLabel>(*rig.form, "clrfilterlist")->text()), qPrintable(note));
+
+    const QString fresh = QStringLiteral("0x555 1 0x55");
+    rig.sendLines({fresh});
+    QTRY_COMPARE(prmsgs->lines(), QStringList{fresh});
+    QCOMPARE(list->shownPlaceholder(), QString());
+    QCOMPARE(rig.dialogs.errors(), QStringList());
 }
 
 QTEST_MAIN(TestMessageList)
