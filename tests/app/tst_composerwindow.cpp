@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 class TestComposerWindow : public QObject
 {
@@ -21,6 +24,7 @@ private slots:
     void hexToDecConverter_data();
     void hexToDecConverter();
     void parsedFrameIsSent();
+    void sweepAndMirrorSayWhatTheyDo();
 };
 
 void TestComposerWindow::commandLineFillsFields_data()
@@ -143,6 +147,22 @@ void TestComposerWindow::parsedFrameIsSent()
     QTRY_COMPARE(rig.adapter.receivedBytes(), QByteArray("*1968002016003000000000000000"));
     QTRY_COMPARE(rig.adapter.commands().size(), 1);
     QCOMPARE(rig.adapter.commands().constFirst().id, 1968);
+}
+
+void TestComposerWindow::sweepAndMirrorSayWhatTheyDo()
+{
+    // The two controls past the designed window tell what they do on hover.
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    auto* pages = control<QTabWidget>(form, "PageControl1");
+    const QString codeGenerator = pages->tabText(pages->indexOf(control<QWidget>(form, "TabSheet4")));
+    const QString mirror = control<QCheckBox>(form, "app4")->toolTip();
+    QVERIFY2(mirror.contains(codeGenerator), qPrintable(mirror));
+    const QString sweep = control<QPushButton>(form, "Button1")->toolTip();
+    const int tickMs = control<QTimer>(form, "sneder")->interval();
+    QVERIFY2(sweep.contains(QStringLiteral("sweep")) && sweep.contains(QStringLiteral("%1 ms").arg(tickMs)),
+             qPrintable(sweep));
 }
 
 QTEST_MAIN(TestComposerWindow)
