@@ -86,8 +86,12 @@ void ComposerBar::buildControls(QWidget* window, Anchors& a)
     // generator lie outside the designed window; they sit in the free strip
     // beside the logo, in view at every width the window takes.
     app4 = make<QCheckBox>(window, "app4", QStringLiteral("4App"));
+    app4->setToolTip(QStringLiteral("While ticked, each received-frame line the composer reads replaces the Code "
+                                    "Generator's text with its send command"));
     a.place(app4, {54, 703, 60, 19}, Anchors::Left | Anchors::Bottom);
     Button1 = makeButton(window, "Button1", QStringLiteral(">"));
+    Button1->setToolTip(QStringLiteral("Starts or stops the sweep: every 200 ms the field changed last (numbered "
+                                       "beside: 0 the ID, 1 to 8 a byte) goes up by 1 and the frame is sent"));
     Button1->setStyleSheet(QStringLiteral("QPushButton { background-color: #0066CC; color: white; }"));
     a.place(Button1, {118, 705, 18, 14}, Anchors::Left | Anchors::Bottom);
     cell = make<QLabel>(window, "cell", QStringLiteral("0"));

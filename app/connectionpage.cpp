@@ -129,6 +129,11 @@ void ConnectionPage::buildControls()
     a->place(playCapture, {8, 318, 120, 26});
     playOnlyIds = makeCheck(page, "playOnlyIds", QStringLiteral("Only the IDs in the ID list"), false);
     a->place(playOnlyIds, {132, 321, 220, 19});
+    captureStatus = make<QLabel>(page, "captureStatus");
+    captureStatus->setTextFormat(Qt::PlainText);
+    captureStatus->setWordWrap(true);
+    captureStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    a->place(captureStatus, {8, 352, 552, 80}, Anchors::TopLeft | Anchors::Right);
 }
 
 void ConnectionPage::buildConnection()
@@ -234,12 +239,13 @@ void ConnectionPage::buildCaptures()
     m_feeder = new CaptureFeeder(
         [this](const QByteArray& line, qint64 micros) { p.serial->feedLine(line, captureStamp(micros)); },
         [this] { return p.serial->fedWaiting() > 0; }, this);
-    QObject::connect(m_feeder, &CaptureFeeder::notice, this, &ConnectionPage::notice);
+    QObject::connect(m_feeder, &CaptureFeeder::notice, this, &ConnectionPage::sayCaptureStatus);
     QObject::connect(p.serial, &SerialLink::fedLinesTaken, m_feeder, &CaptureFeeder::resume);
     QObject::connect(openCapture, &QPushButton::clicked, this, g.wrap([this] { openCaptureClick(); }));
     QObject::connect(m_feeder, &CaptureFeeder::progress, captureProgress, &QProgressBar::setValue);
     QObject::connect(m_feeder, &CaptureFeeder::finished, this, [this](const QString& text) {
         showCaptureState();
+        captureStatus->setText(text);
         p.dialogs->messageNonModal(this, text, [] {});
     });
 
@@ -247,10 +253,11 @@ void ConnectionPage::buildCaptures()
         *p.composer, [this](int id) { return !playOnlyIds->isChecked() || p.idListed(id); }, this);
     QObject::connect(playCapture, &QPushButton::clicked, this, g.wrap([this] { playCaptureClick(); }));
     QObject::connect(m_capturePlayer, &CapturePlayer::progress, captureProgress, &QProgressBar::setValue);
-    QObject::connect(m_capturePlayer, &CapturePlayer::fallingBehind, this, &ConnectionPage::notice);
-    QObject::connect(m_capturePlayer, &CapturePlayer::notice, this, &ConnectionPage::notice);
+    QObject::connect(m_capturePlayer, &CapturePlayer::fallingBehind, this, &ConnectionPage::sayCaptureStatus);
+    QObject::connect(m_capturePlayer, &CapturePlayer::notice, this, &ConnectionPage::sayCaptureStatus);
     QObject::connect(m_capturePlayer, &CapturePlayer::finished, this, [this](const QString& text) {
         showCaptureState();
+        captureStatus->setText(text);
         p.dialogs->messageNonModal(this, text, [] {});
     });
     QObject::connect(m_connection, &Connection::disconnected, m_capturePlayer, &CapturePlayer::stop);
@@ -268,15 +275,35 @@ void ConnectionPage::showCaptureState()
         const QSignalBlocker blocker(recordCapture);
         recordCapture->setChecked(recording);
     }
-    recordCapture->setText(recording ? QStringLiteral("Recording %1: %2 frames")
-                                           .arg(QFileInfo(m_recorder->path()).fileName())
-                                           .arg(m_recorder->frameCount())
-                                     : QStringLiteral("Record…"));
+    const QString recordingText = recording ? QStringLiteral("Recording %1: %2 frames")
+                                                  .arg(QFileInfo(m_recorder->path()).fileName())
+                                                  .arg(m_recorder->frameCount())
+                                            : QString();
+    recordCapture->setText(recording ? recordingText : QStringLiteral("Record…"));
+    if (recordingText != m_recordingText) {
+        const bool ended = !m_recordingText.isEmpty() && !recording;
+        m_recordingText = recordingText;
+        emit recordingChanged(recordingText);
+        // Ended by the user or by itself: where the file is and what it holds.
+        if (ended) {
+            const QFileInfo file(m_recorder->path());
+            sayCaptureStatus(file.exists() ? QStringLiteral("Recording ended: %1 holds %2 frames")
+                                                 .arg(file.absoluteFilePath())
+                                                 .arg(m_recorder->framesOnDisk())
+                                           : QStringLiteral("Recording ended: %1 is gone").arg(file.absoluteFilePath()));
+        }
+    }
     {
         const QSignalBlocker blocker(playCapture);
         playCapture->setChecked(m_capturePlayer->isRunning());
     }
     stopCapture->setEnabled(m_feeder->isRunning() || m_capturePlayer->isRunning());
+}
+
+void ConnectionPage::sayCaptureStatus(const QString& text)
+{
+    captureStatus->setText(text);
+    emit notice(text);
 }
 
 void ConnectionPage::recordCaptureClick()
@@ -317,6 +344,7 @@ void ConnectionPage::startFeeding(const QString& path, int speedUp, RegularFile:
 {
     m_firstMicros = -1;
     m_feeder->start(path, speedUp, links);
+    captureStatus->clear();
     // What it shows stays when a connection is made next.
     m_listHoldsCapture = !p.serial->isOpen();
 }
@@ -368,4 +396,5 @@ void ConnectionPage::playCaptureClick()
         return;
     m_captureFile = *chosen;
     m_capturePlayer->start(*chosen, RegularFile::Links::Follow);
+    captureStatus->clear();
 }

@@ -81,6 +81,9 @@ signals:
     void connectedChanged(bool connected);
     // A note that must stand before the counters for a while.
     void notice(const QString& text);
+    // The recording in progress, as the Record button says it ("Recording
+    // bus.log: 12 frames"); empty when none is.
+    void recordingChanged(const QString& text);
 
 private:
     void buildControls();
@@ -91,6 +94,8 @@ private:
     void openCaptureClick();
     void playCaptureClick();
     void showCaptureState();
+    // A capture's status: whole on the page, and before the counters.
+    void sayCaptureStatus(const QString& text);
     std::function<bool(const struct stat&)> capturesInUse() const;
     void startFeeding(const QString& path, int speedUp, RegularFile::Links links);
     linetime::Stamp captureStamp(qint64 micros);
@@ -114,12 +119,15 @@ private:
     QPushButton* stopCapture = nullptr;
     QPushButton* playCapture = nullptr;
     QCheckBox* playOnlyIds = nullptr;
+    // What the captures last said, wrapped to the page's width.
+    QLabel* captureStatus = nullptr;
     CaptureRecorder* m_recorder = nullptr;
     CaptureFeeder* m_feeder = nullptr;
     CapturePlayer* m_capturePlayer = nullptr;
     QString m_recordAtConnect;
     QString m_captureFile;
     bool m_listHoldsCapture = false;
+    QString m_recordingText;  // as last told by recordingChanged
     qint64 m_firstMicros = -1;  // the time stamp of the capture's first frame
     qint64 m_firstSteadyUs = 0;
 };

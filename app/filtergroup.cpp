@@ -81,6 +81,11 @@ bool FilterGroup::eventFilter(QObject* watched, QEvent* event)
     return QGroupBox::eventFilter(watched, event);
 }
 
+QString FilterGroup::clearCaption() const
+{
+    return clrfilterlist->text();
+}
+
 void FilterGroup::buildControls()
 {
     QWidget* g = this;

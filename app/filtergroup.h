@@ -28,6 +28,8 @@ public:
 
     QCheckBox* addAllNewBox() const { return checkaddtofilter; }
     QCheckBox* filterItBox() const { return filterit; }
+    // The caption of the link that empties the filter list.
+    QString clearCaption() const;
     // The selected filter's text, or empty.
     QString selectedText() const;
     // What the refresh tick keeps up to date.

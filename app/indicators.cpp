@@ -31,7 +31,10 @@ Indicators::Indicators(const IndicatorParts& parts) : QObject(parts.window), m_p
     // Shows counts and messages that may quote a file or a port: never markup
     // (and no look for markup in every count it is given).
     Statusbar->setTextFormat(Qt::PlainText);
-    a.place(Statusbar, {330, 713, 500, 17}, Anchors::Right | Anchors::Bottom);
+    // Its right end stays put; it takes the free strip to its left, up to the
+    // sweep's field number, so that a notice or a recording beside the
+    // counters is cut as little as can be.
+    a.place(Statusbar, {160, 713, 670, 17}, Anchors::Right | Anchors::Bottom);
     // Rewritten for nearly every received line: a label of fixed size does
     // not ask its parent for a new layout with each new text.
     Statusbar->setFixedSize(Statusbar->size());
@@ -54,7 +57,10 @@ Indicators::Indicators(const IndicatorParts& parts) : QObject(parts.window), m_p
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
     m_noticeTimer->setInterval(kNoticeMs);
-    QObject::connect(m_noticeTimer, &QTimer::timeout, this, [this] { m_statusNotice.clear(); });
+    QObject::connect(m_noticeTimer, &QTimer::timeout, this, [this] {
+        m_statusNotice.clear();
+        Statusbar->setToolTip(QString());
+    });
 
     Connection* link = parts.connection->connection();
     QObject::connect(link, &Connection::statusText, Statusbar, &QLabel::setText);
@@ -66,6 +72,7 @@ Indicators::Indicators(const IndicatorParts& parts) : QObject(parts.window), m_p
         m_monitorTurned.invalidate();
     });
     QObject::connect(parts.connection, &ConnectionPage::notice, this, &Indicators::showNotice);
+    QObject::connect(parts.connection, &ConnectionPage::recordingChanged, this, &Indicators::showRecording);
     QObject::connect(parts.runList, &RunListPage::captionChanged, this,
                      [this](const QString& caption) { setTabCaption(m_parts.runList, caption); });
     QObject::connect(parts.runList, &RunListPage::status, Statusbar, &QLabel::setText);
@@ -121,16 +128,33 @@ QString Indicators::counterText() const
         put(" CAN errors: ");
         number(canErrors);
     }
-    if (!m_statusNotice.isEmpty())
-        return m_statusNotice + QLatin1String("   ") + QLatin1String(buffer, p - buffer);
-    return QString::fromLatin1(buffer, p - buffer);
+    if (m_statusNotice.isEmpty() && m_recording.isEmpty())
+        return QString::fromLatin1(buffer, p - buffer);
+    QString text;
+    for (const QString* before : {&m_statusNotice, &m_recording})
+        if (!before->isEmpty())
+            text += *before + QLatin1String("   ");
+    return text + QLatin1String(buffer, p - buffer);
 }
 
 void Indicators::showNotice(const QString& text)
 {
     m_statusNotice = text;
+    // Whole on hover, however much of it the line shows.
+    Statusbar->setToolTip(text);
     m_noticeTimer->start();
     Statusbar->setText(counterText());
+}
+
+void Indicators::showRecording(const QString& text)
+{
+    // Its start and end show at once; a new count only where the counters
+    // show, not over a message such as "Connection lost!".
+    const bool startedOrEnded = text.isEmpty() != m_recording.isEmpty();
+    const bool countersShown = Statusbar->text() == counterText();
+    m_recording = text;
+    if (startedOrEnded || countersShown)
+        Statusbar->setText(counterText());
 }
 
 int Indicators::tabIndex(QWidget* page) const

@@ -61,6 +61,9 @@ public slots:
     // received line, would hide at once: it stands before them for
     // kNoticeMs, so it can be read on a busy bus too.
     void showNotice(const QString& text);
+    // A recording in progress stands before the counters while it lasts, on
+    // every page; empty when none is.
+    void showRecording(const QString& text);
 
 private:
     QString counterText() const;
@@ -87,5 +90,6 @@ private:
     QList<QString> m_tabCaptions;
     static constexpr int kNoticeMs = 10000;
     QString m_statusNotice;
+    QString m_recording;
     QTimer* m_noticeTimer = nullptr;
 };

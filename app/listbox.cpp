@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -146,4 +147,35 @@ void ListBox::doItemsLayout()
         updateGeometries();
     else
         QTableView::doItemsLayout();
+}
+
+void ListBox::setPlaceholderText(const QString& text)
+{
+    if (text == m_placeholder)
+        return;
+    const bool wasShown = !shownPlaceholder().isEmpty();
+    m_placeholder = text;
+    if (wasShown || !shownPlaceholder().isEmpty())
+        viewport()->update();
+}
+
+QString ListBox::shownPlaceholder() const
+{
+    return model() && model()->rowCount(rootIndex()) == 0 ? m_placeholder : QString();
+}
+
+void ListBox::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QString note = shownPlaceholder();
+    if (note.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QFont plain = font();
+    plain.setBold(false);
+    painter.setFont(plain);
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().height();
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, note);
 }

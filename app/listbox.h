@@ -18,6 +18,13 @@ public:
     // loop of its own: the new scroll range is painted with the new rows.
     void layoutNow() { executeDelayedItemsLayout(); }
 
+    // A note painted over the list while it has no rows, such as why it is
+    // empty; the model is not touched. Empty for none.
+    void setPlaceholderText(const QString& text);
+    QString placeholderText() const { return m_placeholder; }
+    // The note as the list shows it now: empty while it has rows.
+    QString shownPlaceholder() const;
+
 public slots:
     void reset() override;
     void doItemsLayout() override;
@@ -27,6 +34,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void fitRowsToFont();
@@ -36,4 +44,5 @@ private:
     enum class Since { Nothing, RowsBelowView, Anything };
     void noteChange(Since change);
     Since m_sinceLayout = Since::Anything;
+    QString m_placeholder;
 };

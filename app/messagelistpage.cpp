@@ -11,6 +11,7 @@
 #include "listbox.h"
 #include "listcommands.h"
 #include "makecontrol.h"
+#include "receivepipeline.h"
 #include "timecolumn.h"
 #include "toolport.h"
 
@@ -57,6 +58,17 @@ MessageListPage::MessageListPage(const MessageListParts& parts, QWidget* parent)
     // Ctrl+A and Ctrl+F belong to the list's menu, not to the view's own
     // select-all and find.
     prmsgs->installEventFilter(this);
+    // Escape in the search field clears it.
+    msgsearch->installEventFilter(this);
+    // A list emptied has hidden nothing yet.
+    const auto emptied = [this] {
+        if (p.prmsgs->count() == 0) {
+            m_hiddenSinceEmpty = 0;
+            prmsgs->setPlaceholderText(QString());
+        }
+    };
+    connect(p.prmsgs, &QAbstractItemModel::modelReset, this, emptied);
+    connect(p.prmsgs, &QAbstractItemModel::rowsRemoved, this, emptied);
 }
 
 void MessageListPage::buildMenu()
@@ -95,6 +107,11 @@ bool MessageListPage::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_F))
             return true;  // left unaccepted, so the menu's shortcut fires
+    }
+    if (watched == msgsearch && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !msgsearch->text().isEmpty()) {
+        msgsearch->clear();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -200,4 +217,35 @@ void MessageListPage::MenuItem6Click()
 void MessageListPage::MenuItem5Click()
 {
     p.prmsgs->append(p.selectedFilter(), linetime::steadyMicros());
+}
+
+void MessageListPage::linesHidden(unsigned reasons)
+{
+    // Once a line shows, the note is done with until the list is emptied.
+    if (p.prmsgs->count() > 0) {
+        m_hiddenSinceEmpty = 0;
+        prmsgs->setPlaceholderText(QString());
+        return;
+    }
+    m_hiddenSinceEmpty |= reasons;
+    prmsgs->setPlaceholderText(hiddenNote(m_hiddenSinceEmpty));
+}
+
+QString MessageListPage::hiddenNote(unsigned reasons) const
+{
+    if (reasons == ReceivePipeline::HiddenKnown)
+        return QStringLiteral("Every line so far is known: it is in the message filters. %1 to see them again.")
+            .arg(p.clearFiltersCaption());
+    QStringList why;
+    if (reasons & ReceivePipeline::HiddenKnown)
+        why << QStringLiteral("Known lines, in the message filters: %1 to see them again.").arg(p.clearFiltersCaption());
+    if (reasons & ReceivePipeline::HiddenIdFiltered)
+        why << QStringLiteral("Lines of the IDs in the ID filter list, while \"%1\" is ticked.").arg(p.filterIdsCaption());
+    if (reasons & ReceivePipeline::HiddenIdNotShown)
+        why << QStringLiteral("Lines of IDs not in the ID filter list, while \"%1\" is ticked.").arg(p.showIdsCaption());
+    if (reasons & ReceivePipeline::HiddenRepeat)
+        why << QStringLiteral("A repeat of the last line let through, while \"%1\" is ticked.").arg(dontrepeat->text());
+    if (why.isEmpty())
+        return QString();
+    return QStringLiteral("Every line so far is hidden:\n") + why.join(QLatin1Char('\n'));
 }

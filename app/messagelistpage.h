@@ -27,6 +27,12 @@ struct MessageListParts
     std::function<QString()> selectedFilter;
     ListCommands* lists = nullptr;
     const ErrorGuard* guard = nullptr;
+    // The captions of the other groups' controls that hide received lines
+    // or let them through again ("Clear all filters", "Filters these IDs:",
+    // "Show these IDs:"), for the note of an empty list.
+    std::function<QString()> clearFiltersCaption;
+    std::function<QString()> filterIdsCaption;
+    std::function<QString()> showIdsCaption;
 };
 
 // The Message List page: the lines not seen before, Listen, the search that
@@ -54,6 +60,12 @@ public:
     void MenuItem6Click();
     void MenuItem5Click();
 
+    // Received lines did not join the list, for these reasons
+    // (ReceivePipeline::Hidden): while it is empty it says why.
+    void linesHidden(unsigned reasons);
+    // What the empty list says about the lines it hid, for these reasons.
+    QString hiddenNote(unsigned reasons) const;
+
 signals:
     // A click picked a line of this identifier (its first characters).
     void idPicked(const QString& id);
@@ -69,6 +81,9 @@ private:
     void searchMessages(const QString& text);
 
     MessageListParts p;
+    // Why lines were hidden since the list was last emptied, while nothing
+    // joined it.
+    unsigned m_hiddenSinceEmpty = 0;
 
     QPushButton* listen = nullptr;
     ListBox* prmsgs = nullptr;

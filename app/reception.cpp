@@ -26,6 +26,7 @@ Reception::Reception(const ReceptionParts& parts)
     const ErrorGuard& g = *parts.guard;
     ReceivePipeline* pipeline = parts.pipeline;
     QObject::connect(pipeline, &ReceivePipeline::followNewest, parts.messageList, &MessageListPage::followNewest);
+    QObject::connect(pipeline, &ReceivePipeline::linesHidden, parts.messageList, &MessageListPage::linesHidden);
     QObject::connect(pipeline, &ReceivePipeline::failed, this, [&g](const QString& text) { g.report(text); });
     QObject::connect(pipeline, &ReceivePipeline::bytesChanged, parts.valueMonitor, &ValueMonitorPage::bytesChanged);
     bindSwitches();

@@ -3,6 +3,7 @@
 #include "aboutpage.h"
 #include "anchors.h"
 #include "annotationstore.h"
+#include "candumpline.h"
 #include "codegeneratorpage.h"
 #include "composerbar.h"
 #include "connection.h"
@@ -10,6 +11,7 @@
 #include "dialogs.h"
 #include "filtergroup.h"
 #include "frameanalysis.h"
+#include "frameline.h"
 #include "gridmodel.h"
 #include "idgroup.h"
 #include "indicators.h"
@@ -29,6 +31,7 @@
 #include "tracepage.h"
 #include "valuemonitorpage.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +73,7 @@ TForm1::TForm1(const QString& programFolder, Dialogs* dialogs, QWidget* parent)
     buildPages();
     buildGroups();
     buildPipeline();
+    showNamesAsToolTips();
 
     wireEvents();
     wireTrace();
@@ -143,6 +147,9 @@ void TForm1::buildPages()
     messages.selectedFilter = [this] { return GroupBox2->selectedText(); };
     messages.lists = m_lists;
     messages.guard = &m_guard;
+    messages.clearFiltersCaption = [this] { return GroupBox2->clearCaption(); };
+    messages.filterIdsCaption = [this] { return GroupBox1->strongFilterBox()->text(); };
+    messages.showIdsCaption = [this] { return GroupBox1->onlyStrongBox()->text(); };
     messagelisttab = new MessageListPage(messages, PageControl1);
     ValueMonitorParts monitor;
     monitor.grid = gridModel;
@@ -313,6 +320,26 @@ void TForm1::wireTrace()
         QObject::connect(idlistModel, changed, tracetab, &TracePage::idListChanged);
     QObject::connect(idlistModel, &QAbstractItemModel::modelReset, tracetab, &TracePage::idListChanged);
     QObject::connect(tracetab, &TracePage::status, m_indicators, &Indicators::showStatus);
+}
+
+void TForm1::showNamesAsToolTips()
+{
+    // Asked for only when the pointer rests on a row; the store keeps the
+    // names it read.
+    AnnotationStore* names = annotations;
+    // An entry of the ID lists is an identifier as it stands.
+    const auto idName = [names](const QString& id) {
+        return id.size() <= LineListModel::kToolTipChars ? names->shownName(id) : QString();
+    };
+    idlistModel->setToolTips(idName);
+    idlistfilterModel->setToolTips(idName);
+    // A message is named by its identifier when it is a frame line.
+    prmsgsModel->setToolTips([names](const QString& line) {
+        int id = 0;
+        QByteArray data;
+        return parseFrameLine(line.toLatin1(), &id, &data) ? names->shownName(line.left(frameline::kIdChars))
+                                                           : QString();
+    });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

@@ -68,6 +68,7 @@ private:
     void buildPipeline();
     void wireEvents();
     void wireTrace();
+    void showNamesAsToolTips();
 
     // The files of the message list and of the run list.
     static inline const QString kMessageLists = QStringLiteral("CANBUS Msg lists|*.mml");

@@ -110,6 +110,10 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
         const qint32 ms = m_rows[index.row()].timeMs;
         return ms < 0 ? QVariant() : QVariant(ms);
     }
+    if (role == Qt::ToolTipRole) {
+        const QString tip = m_toolTipOf ? m_toolTipOf(text(index.row(), kToolTipChars + 1)) : QString();
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     if (role != Qt::DisplayRole)
         return {};
     // Converted only as far as it is shown.

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // The text lines behind one list box: rows in display order and an optional
 // sorted mode (case-insensitive order, later rows go to their sorted place).
 // A list that is looked up keeps a hash of its case-folded texts, so that
@@ -21,7 +23,8 @@
 // Qt::DisplayRole gives what a row shows of a text (shownPrefix(), bounded
 // however long the text is); Qt::EditRole and text() give it whole;
 // TimeRole the milliseconds from the time origin to the time a row was
-// appended with (none for rows without one, or set with setLines()).
+// appended with (none for rows without one, or set with setLines());
+// Qt::ToolTipRole what setToolTips() gives for the row's text, if anything.
 //
 // Texts compare as QString::compare(a, b, Qt::CaseInsensitive) does. The
 // QLatin1StringView overloads take received bytes as they are (one byte per
@@ -67,6 +70,12 @@ public:
     // First row equal to the text without regard to letter case, or -1.
     int indexOf(const QString& text) const;
     int indexOf(QLatin1StringView text) const;
+
+    // What a row's tooltip says, asked only when a view asks for it (on
+    // hover): given the row's first kToolTipChars + 1 characters, the text,
+    // or empty for none.
+    static constexpr int kToolTipChars = 64;
+    void setToolTips(std::function<QString(const QString& start)> toolTipOf) { m_toolTipOf = std::move(toolTipOf); }
 
     // Rows appended from now on carry their time since this one.
     void setTimeOrigin(qint64 atUs) { m_originUs = atUs; }
@@ -117,4 +126,5 @@ private:
     bool m_indexed;
     qint64 m_originUs = -1;
     bool m_sorted = false;
+    std::function<QString(const QString&)> m_toolTipOf;
 };

@@ -58,6 +58,8 @@ void ReceivePipeline::endBatch()
         emit messageListTurned();
     if (activity & Follow)
         emit followNewest();
+    if (const unsigned hidden = std::exchange(m_hidden, 0u))
+        emit linesHidden(hidden);
 }
 
 int ReceivePipeline::currentGridRow() const
@@ -182,13 +184,20 @@ void ReceivePipeline::messageList(QString msg, qint64 atUs)
     else if (s.filterit)
         known = v.filters->contains(msg);
     // A known line ends the branch.
-    if (s.filterit && known)
+    if (s.filterit && known) {
+        m_hidden |= HiddenKnown;
         return;
-    if (strong)
+    }
+    if (strong) {
         msg.clear();
+        m_hidden |= HiddenIdFiltered;
+    }
     // The identifier always comes from the line as it now stands.
-    if (s.onlystrong && !v.idlistfilter->contains(msg.left(kIdChars)))
+    if (s.onlystrong && !v.idlistfilter->contains(msg.left(kIdChars))) {
+        if (!msg.isEmpty())
+            m_hidden |= HiddenIdNotShown;
         msg.clear();
+    }
     // New identifiers join the ID list.
     if (s.addids && !msg.isEmpty())
         v.idlist->appendIfNew(msg.left(kIdChars));
@@ -199,6 +208,8 @@ void ReceivePipeline::messageList(QString msg, qint64 atUs)
         if (!s.dontrepeat || msg != m_lastmsg) {
             v.prmsgs->append(msg, atUs);
             m_activity |= ListTurned;
+        } else {
+            m_hidden |= HiddenRepeat;
         }
         m_lastmsg = msg;
     }

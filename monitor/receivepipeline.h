@@ -49,6 +49,14 @@ class ReceivePipeline : public QObject
 public:
     explicit ReceivePipeline(const PipelineModels& models, QObject* parent = nullptr);
 
+    // Why a line that ran the message list's filters is not in the list.
+    enum Hidden : unsigned {
+        HiddenKnown = 1,        // an entry of the filter list, with "Filter!" on
+        HiddenIdFiltered = 2,   // its identifier is in the ID filter list, with "Filters these IDs:" on
+        HiddenIdNotShown = 4,   // its identifier is not, with "Show these IDs:" on
+        HiddenRepeat = 8,       // the last line again, with "Do not repeat messages" on
+    };
+
     PipelineSettings& settings() { return m_settings; }
     // The activity glyph a changed grid row is marked with.
     void setGlyph(const QString& glyph) { m_glyph = glyph; }
@@ -79,6 +87,9 @@ signals:
     void bytesChanged();
     // A notes file that exists could not be read; told once per file.
     void failed(const QString& text);
+    // Lines of the batch that ran the message list's filters did not join
+    // it, for these reasons (Hidden flags).
+    void linesHidden(unsigned reasons);
 
 private:
     enum Activity : unsigned { ListTurned = 1, MonitorTurned = 2, Reading = 4, Follow = 8, Changed = 16 };
@@ -91,6 +102,7 @@ private:
     PipelineSettings m_settings;
     QString m_glyph;
     unsigned m_activity = 0;
+    unsigned m_hidden = 0;
     QString m_lastmsg;
     QSet<QString> m_reportedFailures;
 };

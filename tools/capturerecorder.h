@@ -48,6 +48,9 @@ public:
     bool isRecording() const { return m_file.isOpen(); }
     QString path() const { return m_path; }
     qint64 frameCount() const { return m_frames; }
+    // The frames the file holds: all of them once stopped, those written
+    // before a failure after one.
+    qint64 framesOnDisk() const { return m_framesOnDisk; }
 
     // A line as read from the adapter; only frame lines are kept.
     void received(QByteArrayView line, qint64 micros);

@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -119,6 +121,9 @@ private slots:
     void hostileCapturesKeepTheWindowLive();
     void longGapsAreWaitedAndSaid_data();
     void longGapsAreWaitedAndSaid();
+    void recordingShowsOnEveryPage();
+    void playStatusFits_data();
+    void playStatusFits();
 
 private:
     QTemporaryDir m_dir;
@@ -291,6 +296,11 @@ void TestCaptures::recordingOntoFullDiskStopsOnce()
     QVERIFY2(said.hasMatch(), qPrintable(rig.dialogs.errors().constFirst()));
     QVERIFY(!record->isChecked());
     QCOMPARE(record->text(), QStringLiteral("Record…"));
+    // The status line, on every page, says where the file is and what it
+    // holds.
+    const QString status = control<QLabel>(*rig.form, QStringLiteral("Statusbar"))->text();
+    QVERIFY2(status.contains(QStringLiteral("%1 holds %2 frames").arg(QFileInfo(path).absoluteFilePath(), said.captured(1))),
+             qPrintable(status));
 
     // Reception goes on, and nothing more is said.
     const qint64 readAtFailure = serial->linesRead();
@@ -683,6 +693,122 @@ void TestCaptures::longGapsAreWaitedAndSaid()
     QTRY_COMPARE(rig.dialogs.messages().size(), 1);
     const QString summary = rig.dialogs.messages().constFirst();
     QVERIFY2(summary.contains(QStringLiteral("stopped after 1 frames")), qPrintable(summary));
+}
+
+void TestCaptures::recordingShowsOnEveryPage()
+{
+    // While a recording runs, the status line says so whatever page is
+    // shown; when it ends, it says where the file is and how many frames it
+    // holds.
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    const QString path = m_dir.filePath(QStringLiteral("every-page.log"));
+    QPushButton* record = startRecording(rig, path);
+    QVERIFY(record->isChecked());
+    auto* pages = control<QTabWidget>(*rig.form, QStringLiteral("PageControl1"));
+    auto* status = control<QLabel>(*rig.form, QStringLiteral("Statusbar"));
+    pages->setCurrentWidget(control<QWidget>(*rig.form, QStringLiteral("valuesmonitortab")));
+    QVERIFY(status->isVisible());
+    QVERIFY2(status->text().contains(record->text()), qPrintable(status->text()));
+
+    constexpr int kFrames = 40;
+    rig.adapter.setTrafficSource(std::make_unique<CarBus>(5));
+    rig.adapter.setTrafficLimit(kFrames);
+    QVERIFY(rig.adapter.startTraffic());
+    QTRY_VERIFY_WITH_TIMEOUT(record->text().contains(QStringLiteral(": %1 frames").arg(kFrames)), 10000);
+    for (QWidget* page : {control<QWidget>(*rig.form, QStringLiteral("runlisttab")),
+                          control<QWidget>(*rig.form, QStringLiteral("messagelisttab"))}) {
+        pages->setCurrentWidget(page);
+        QTRY_VERIFY2(status->text().contains(record->text()), qPrintable(status->text()));
+        // The counters still follow it.
+        QVERIFY2(status->text().contains(QStringLiteral("MSGs: ")), qPrintable(status->text()));
+    }
+
+    pages->setCurrentWidget(control<QWidget>(*rig.form, QStringLiteral("connection")));
+    rig.click(record);
+    QVERIFY(!record->isChecked());
+    pages->setCurrentWidget(control<QWidget>(*rig.form, QStringLiteral("TabSheet4")));
+    const QByteArray recorded = readAll(path);
+    QVERIFY(wholeCandumpLines(recorded));
+    QCOMPARE(recorded.count('\n'), kFrames);
+    const QString said = status->text();
+    QVERIFY2(said.contains(QStringLiteral("%1 holds %2 frames").arg(QFileInfo(path).absoluteFilePath()).arg(recorded.count('\n'))),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("Recording every-page.log")), qPrintable(said));
+    // Whole on hover, and on the Connection page.
+    QVERIFY(said.contains(status->toolTip()));
+    QVERIFY(said.contains(control<QLabel>(*rig.form, QStringLiteral("captureStatus"))->text()));
+}
+
+namespace {
+
+// Whether the label shows the text whole: within its width (wrapped, when
+// it wraps) and its height.
+bool showsWhole(const QLabel* label, const QString& text, QString* why)
+{
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed = label->fontMetrics().boundingRect(room, flags, text);
+    *why = QStringLiteral("%1 x %2 needed, %3 x %4 given, word wrap %5")
+               .arg(needed.width())
+               .arg(needed.height())
+               .arg(room.width())
+               .arg(room.height())
+               .arg(label->wordWrap());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+} // namespace
+
+void TestCaptures::playStatusFits_data()
+{
+    QTest::addColumn<QByteArray>("capture");
+    QTest::addColumn<QString>("said");  // a part of the status text to wait for
+
+    // Busier than the line, with a frame the adapter cannot carry and a line
+    // that is no frame: the summary says all of it.
+    QByteArray burst = "(5.000000) can0 12345678#00\nnot a capture line\n";
+    for (int i = 0; i < 60; ++i)
+        burst += QString::asprintf("(5.000000) can0 %03X#%02X\n", 0x100 + i, i).toLatin1();
+    QTest::newRow("the line cannot keep up") << burst << QStringLiteral("cannot keep up");
+    QTest::newRow("the next frame is long in coming")
+        << QByteArray("(1000.000000) can0 101#01\n(2593000.000000) can0 102#02\n") << QStringLiteral("next frame in");
+}
+
+void TestCaptures::playStatusFits()
+{
+    // What Play capture says on the Connection page, while it plays and when
+    // it ends, shows whole at the designed size and at 1024 x 768.
+    QFETCH(QByteArray, capture);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("civic-engine-on.candump.log"));
+    QVERIFY(writeFile(path, capture));
+
+    WindowRig rig;
+    QVERIFY(rig.ready());
+    rig.dialogs.fileAnswers << path;
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("playCapture")));
+    auto* label = control<QLabel>(*rig.form, QStringLiteral("captureStatus"));
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(said), 10000);
+    QStringList texts{label->text()};
+    // Its whole text stands before the counters too.
+    QVERIFY(control<QLabel>(*rig.form, QStringLiteral("Statusbar"))->toolTip().contains(said));
+    rig.click(control<QPushButton>(*rig.form, QStringLiteral("stopCapture")));
+    QTRY_COMPARE(rig.dialogs.messages().size(), 1);
+    QCOMPARE(label->text(), rig.dialogs.messages().constFirst());
+    texts << label->text();
+
+    for (const QSize size : {QSize(988, 730), QSize(1024, 768)}) {
+        rig.form->resize(size);
+        QTRY_COMPARE(rig.form->size(), size);
+        QVERIFY(label->isVisible());
+        QVERIFY(rig.form->rect().contains(QRect(label->mapTo(rig.form.get(), QPoint(0, 0)), label->size())));
+        for (const QString& text : texts) {
+            QString why;
+            QVERIFY2(showsWhole(label, text, &why), qPrintable(text + ": " + why));
+        }
+    }
 }
 
 QTEST_MAIN(TestCaptures)

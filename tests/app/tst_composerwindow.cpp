@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@ private slots:
     void commandLineMarksAndUnmarks();
     void runListLineMarks();
     void sweepPastAByteMarks();
+    void sweepAndMirrorSayWhatTheyDo();
 };
 
 namespace {
@@ -397,6 +399,22 @@ void TestComposerWindow::sweepPastAByteMarks()
     QTRY_VERIFY_WITH_TIMEOUT(byte->text().toInt() >= 256, 3000);
     rig.click(control<QPushButton>(form, "Button1"));
     QCOMPARE(markedFields(form), QStringList{"hexmsg1"});
+}
+
+void TestComposerWindow::sweepAndMirrorSayWhatTheyDo()
+{
+    // The two controls past the designed window tell what they do on hover.
+    TestProgramFolder folder;
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    auto* pages = control<QTabWidget>(form, "PageControl1");
+    const QString codeGenerator = pages->tabText(pages->indexOf(control<QWidget>(form, "TabSheet4")));
+    const QString mirror = control<QCheckBox>(form, "app4")->toolTip();
+    QVERIFY2(mirror.contains(codeGenerator), qPrintable(mirror));
+    const QString sweep = control<QPushButton>(form, "Button1")->toolTip();
+    const int tickMs = control<QTimer>(form, "sneder")->interval();
+    QVERIFY2(sweep.contains(QStringLiteral("sweep")) && sweep.contains(QStringLiteral("%1 ms").arg(tickMs)),
+             qPrintable(sweep));
 }
 
 QTEST_MAIN(TestComposerWindow)

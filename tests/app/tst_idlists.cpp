@@ -31,6 +31,7 @@ private slots:
     void captionReadsOnlyFiles();
     void deleteSelectsNoNeighbour_data();
     void deleteSelectsNoNeighbour();
+    void namesShowAsToolTips();
 };
 
 namespace {
@@ -253,6 +254,33 @@ void TestIdLists::deleteSelectsNoNeighbour()
         QTest::qWait(100);
         QVERIFY(!action->isEnabled());
     }
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestIdLists::namesShowAsToolTips()
+{
+    // A named identifier's row carries the name's first line as its tooltip
+    // in both lists; an unnamed one has none, until it is named.
+    TestProgramFolder folder;
+    folder.write(QStringLiteral("ids/0x281.id"), "Engine speed\r\n");
+    ScriptedDialogs dialogs;
+    TForm1 form(folder.path(), &dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const QString& step : QStringList{"add:0x281", "add:0x100", "+"})
+        apply(form, step);
+    for (const char* list : {"idlist", "idlistfilter"}) {
+        const QAbstractItemModel* model = control<QAbstractItemView>(form, QLatin1String(list))->model();
+        QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Engine speed"));
+        QVERIFY(!model->index(1, 0).data(Qt::ToolTipRole).isValid());
+        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("0x281"));
+    }
+    QCOMPARE(listModel(form, "idlist")->lines(), (QStringList{"0x281", "0x100"}));
+    QCOMPARE(control<QGroupBox>(form, "GroupBox1")->title(), QStringLiteral("IDs:"));
+
+    folder.write(QStringLiteral("ids/0x100.id"), "Gear\r\n");
+    const QAbstractItemModel* ids = control<QAbstractItemView>(form, "idlist")->model();
+    QTRY_COMPARE(ids->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Gear"));
     QVERIFY(dialogs.shown.isEmpty());
 }
 
