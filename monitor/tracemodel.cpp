@@ -222,7 +222,8 @@ bool TraceModel::passes(const Line& line) const
     if (line.flags & Text) {
         // A text has no identifier: only a text filter can show it.
         return !m_listed && m_filterIds.empty()
-               && QString::fromLatin1(textOf(line)).contains(m_filterText, Qt::CaseInsensitive);
+               && (QString::fromLatin1(textOf(line)).contains(m_filterText, Qt::CaseInsensitive)
+                   || kNotAFrame.contains(m_filterText, Qt::CaseInsensitive));
     }
     qint8& cached = const_cast<qint8&>(m_idPasses[line.id]);
     if (cached == Unknown) {

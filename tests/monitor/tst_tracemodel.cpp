@@ -124,6 +124,7 @@ void TestTraceModel::filter_data()
     QTest::newRow("decimal identifier") << "672" << false << QStringList{"0x2A0"};
     QTest::newRow("name, any case") << "BRAKE" << false << QStringList{"0x1DC", "0x1DC"};
     QTest::newRow("text of a line") << "can_err" << false << QStringList{""};
+    QTest::newRow("what the name column says") << "NOT A FRAME" << false << QStringList{""};
     QTest::newRow("data bytes") << "0b 0c" << false << QStringList{"0x300"};
     QTest::newRow("only listed") << none << true << QStringList{"0x1DC", "0x300", "0x1DC"};
     QTest::newRow("only listed and a name") << "brake" << true << QStringList{"0x1DC", "0x1DC"};
