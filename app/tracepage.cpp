@@ -156,7 +156,7 @@ void TracePage::buildControls()
     QHeaderView* columns = tracelist->horizontalHeader();
     columns->setStretchLastSection(true);
     const int digit = tracelist->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    const int widths[] = {16, 3, 5, 9, 3};
+    const int widths[] = {15, 3, 5, 11, 3};
     for (int c = 0; c < 5; ++c)
         columns->resizeSection(c, widths[c] * digit + 12);
     a->place(tracelist, {8, 66, 552, 488}, Anchors::All);
