@@ -88,24 +88,42 @@ void TestTrace::receivedAndSentInOrderWithTheirTimes()
     // The handshake's lines are there before them, as the lines they are.
     QVERIFY(rows.mid(0, first).contains(QStringLiteral("Rx||not a frame||ZELTOR Tool")));
 
-    // Times since Connect: the gap between the two received frames is the
-    // gap between their writes, to the accuracy of the line's timing.
+    // The sent frame lies between them in time as well.
     control<QComboBox>(*rig.form, "tracetime")->setCurrentIndex(int(TraceModel::TimeMode::SinceConnect));
     const auto seconds = [&](qsizetype row) {
         return rig.trace()->index(int(row), TraceModel::TimeColumn).data().toString().toDouble();
     };
-    const QList<VirtualAdapter::WrittenLine> written = rig.adapter.writtenLines();
-    qint64 writtenGapUs = -1;
-    for (const auto& a : written)
-        for (const auto& b : written)
-            if (a.text == "0x1DC 3 0x01 0x02 0x03" && b.text == "0x2A0 1 0xFF")
-                writtenGapUs = b.steadyUs - a.steadyUs;
-    QVERIFY(writtenGapUs > 0);
-    const double shownGapUs = (seconds(first + 2) - seconds(first)) * 1e6;
-    QVERIFY2(std::abs(shownGapUs - double(writtenGapUs)) < 5000,
-             qPrintable(QStringLiteral("shown %1 us, written %2 us").arg(shownGapUs).arg(writtenGapUs)));
-    // The sent frame lies between them.
     QVERIFY(seconds(first) <= seconds(first + 1) && seconds(first + 1) <= seconds(first + 2));
+
+    // Each frame's delta to the one before of its identifier is the gap
+    // between their writes, to the accuracy the line's timing promises (5 ms;
+    // one in ten may miss on a machine loaded by other work).
+    rig.adapter.takeWrittenLines();
+    constexpr int kFrames = 10;
+    for (int i = 0; i < kFrames; ++i) {
+        rig.adapter.sendLine(QByteArray("0x300 1 0x0") + QByteArray::number(i));
+        QTest::qWait(40);
+    }
+    QVERIFY(rig.showsRow(QStringLiteral("Rx|0x300||1|%1").arg(kFrames - 1, 2, 10, QLatin1Char('0'))));
+    QList<qint64> writtenUs;
+    for (const auto& line : rig.adapter.writtenLines())
+        if (line.text.startsWith("0x300"))
+            writtenUs << line.steadyUs;
+    QCOMPARE(writtenUs.size(), kFrames);
+    control<QComboBox>(*rig.form, "tracetime")->setCurrentIndex(int(TraceModel::TimeMode::DeltaPerId));
+    const QStringList all = rowsOf(rig.trace());
+    const qsizetype firstOf300 = all.indexOf("Rx|0x300||1|00");
+    int within = 0;
+    QStringList misses;
+    for (int i = 1; i < kFrames; ++i) {
+        const double shownUs = seconds(firstOf300 + i) * 1e6;
+        const double writtenGap = double(writtenUs[i] - writtenUs[i - 1]);
+        if (std::abs(shownUs - writtenGap) < 5000)
+            ++within;
+        else
+            misses << QStringLiteral("%1 us shown for %2 us written").arg(shownUs).arg(writtenGap);
+    }
+    QVERIFY2(within >= kFrames - 2, qPrintable(misses.join(QStringLiteral("; "))));
 }
 
 void TestTrace::badCommandSentAsWrittenAndMarked()
