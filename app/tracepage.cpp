@@ -78,10 +78,13 @@ TracePage::TracePage(const TraceParts& parts, QWidget* parent) : QWidget(parent)
     const ErrorGuard& g = *p.guard;
 
     connect(tracepause, &QPushButton::toggled, this, [this](bool paused) {
-        if (!paused)
-            m_following = true;
+        // Ending the hold shows what was kept meanwhile, and the newest.
         p.trace->setHeld(paused);
-        publish();
+        if (paused)
+            return;
+        m_following = true;
+        tracelist->scrollToBottom();
+        showCount();
     });
     connect(tracetime, &QComboBox::currentIndexChanged, this,
             [this](int mode) { p.trace->setTimeMode(TraceModel::TimeMode(mode)); });

@@ -204,9 +204,12 @@ void TestTrace::followsNewestUntilScrolledAwayOrPaused()
     rig.sendLines({"0x400 1 0x00", "0x401 1 0x00"});
     QTest::qWait(300);
     QCOMPARE(rig.trace()->rowCount(), rows);
+    const int endBefore = bar->maximum();
     rig.click(pause);
     QCOMPARE(rowsOf(rig.trace()).mid(rows), (QStringList{"Rx|0x400||1|00", "Rx|0x401||1|00"}));
-    QVERIFY(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 2000));
+    // Once the rows kept meanwhile are laid out, the newest is in view.
+    QVERIFY(QTest::qWaitFor([&] { return bar->maximum() > endBefore; }, 2000));
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 void TestTrace::historyBoundDropsOldestAndCounts()
