@@ -313,7 +313,7 @@ QString TraceModel::dataText(const Line& line) const
     if (line.flags & Text)
         return QString::fromLatin1(textOf(line));
     QString out;
-    out.reserve(3 * line.length);
+    out.reserve(3 * qsizetype(line.length));
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int i = 0; i < line.length; ++i) {
         if (i > 0)
