@@ -39,7 +39,7 @@ public:
 
     // Rows are shown at most this often: painting a screenful of them costs
     // more than handling a batch of lines, and the eye reads no faster.
-    static constexpr qint64 kShowMs = 250;
+    static constexpr qint64 kShowMs = 333;
 
     // Shows the lines that came, and the newest of them while following.
     void publish();
