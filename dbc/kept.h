@@ -9,10 +9,10 @@
 
 namespace dbc::detail {
 
-// Kept statements are never empty and never the bare keyword, so these
-// entries can only be the places where the messages and their VAL_ lines go.
+// Kept statements start with their keyword, so neither of these can be one:
+// they mark the places where the messages and their VAL_ lines go.
 inline const QByteArray messagesHere;
-inline const QByteArray valuesHere = QByteArrayLiteral("VAL_");
+inline const QByteArray valuesHere = QByteArrayLiteral(" VAL_");
 
 // The last data byte a signal touches (start bits 0..511, lengths 1..64).
 inline int lastByte(const Signal& signal)

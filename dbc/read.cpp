@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -118,6 +119,7 @@ public:
                 keep(from);
             }
         }
+        absorbLaterValues();
         if (!m_kept.isEmpty() && !m_messagesPlaced) {
             qsizetype at = 0;
             while (at < m_kept.size() && headerKeywords.contains(keywordOf(m_kept[at])))
@@ -127,8 +129,9 @@ public:
     }
 
 private:
-    // Messages the tool leaves as text, named after their BO_ block: floating
-    // point signals (SIG_VALTYPE_ 1 or 2) and extended multiplexing.
+    // Messages the tool does not decode and keeps as text, BO_ block and VAL_
+    // lines: those with floating-point signals (SIG_VALTYPE_ 1 or 2) or
+    // extended multiplexing (SG_MUL_VAL_).
     void findUndecoded()
     {
         using Re = QRegularExpression;
@@ -147,18 +150,19 @@ private:
             m_kept.append(detail::messagesHere);
         m_messagesPlaced = true;
         const std::uint64_t id = number(QStringLiteral("the message's identifier after BO_"), 0xFFFFFFFF);
-        const bool extended = id & 0x80000000;
-        if (extended || m_undecoded.contains(id)) {
-            skipLine();
-            while (nextStatementIs(u"SG_"))
-                skipLine();
-            keep(from);
+        if (id & 0x80000000) {  // extended
+            keepMessage(from);
             return;
         }
         if (id > 0x7FF)
             fail(QStringLiteral("a standard identifier 0..2047, or bit 31 set for an extended one"));
-        if (m_messageAt.contains(id))
+        // Also among the messages kept as text: the writer moves those.
+        if (std::exchange(m_seen[id], true))
             fail(QStringLiteral("an identifier not used by an earlier message"));
+        if (m_undecoded.contains(id)) {
+            keepMessage(from);
+            return;
+        }
         Message message;
         message.id = std::uint32_t(id);
         message.name = name(QStringLiteral("the message's name after its identifier"));
@@ -190,6 +194,14 @@ private:
         m_messageAt.insert(id, int(m_messages.size()));
         m_signalAt.insert(id, signalAt);
         m_messages.append(message);
+    }
+
+    void keepMessage(qsizetype from)
+    {
+        skipLine();
+        while (nextStatementIs(u"SG_"))
+            skipLine();
+        keep(from);
     }
 
     Signal signal(bool& nestedMux)
@@ -256,35 +268,59 @@ private:
     void values(qsizetype from)
     {
         const qsizetype afterKeyword = m_pos;
-        skipSpaces();
-        Signal* signal = nullptr;
+        const int line = m_line;
+        if (absorbValues()) {
+            if (!m_valuesPlaced)
+                m_kept.append(detail::valuesHere);
+            m_valuesPlaced = true;
+            return;
+        }
+        m_pos = afterKeyword;
+        m_line = line;
+        // The message may come further down: looked at again at the end.
+        m_laterValues.append({m_kept.size(), afterKeyword, line});
+        skipLine();
+        keep(from);
+    }
+
+    // The writer puts the messages before these statements, so they are read
+    // as the next reading will read them.
+    void absorbLaterValues()
+    {
+        QList<qsizetype> absorbed;
+        for (const LaterValues& later : std::as_const(m_laterValues)) {
+            m_pos = later.afterKeyword;
+            m_line = later.line;
+            if (absorbValues())
+                absorbed.append(later.keptAt);
+        }
+        for (auto at = absorbed.crbegin(); at != absorbed.crend(); ++at)
+            m_kept.removeAt(*at);
+    }
+
+    // False, having read only the identifiers, when they name no signal here.
+    bool absorbValues()
+    {
         bool isNumber = false;
         const std::uint64_t id = token([](QChar c) { return c >= u'0' && c <= u'9'; }).toULongLong(&isNumber);
         const auto message = isNumber ? m_messageAt.constFind(id) : m_messageAt.cend();
-        if (message != m_messageAt.cend()) {
-            const int at = m_signalAt[id].value(identifier(), -1);
-            if (at >= 0)
-                signal = &m_messages[*message].signalList[at];
-        }
-        if (!signal) {
-            m_pos = afterKeyword;
-            skipLine();
-            keep(from);
-            return;
-        }
-        if (!signal->values.isEmpty())
+        if (message == m_messageAt.cend())
+            return false;
+        const int at = m_signalAt[id].value(identifier(), -1);
+        if (at < 0)
+            return false;
+        Signal& signal = m_messages[*message].signalList[at];
+        if (!signal.values.isEmpty())
             fail(QStringLiteral("one VAL_ line per signal"));
         while (!accept(u';')) {
             ValueName value;
             value.value = integer(QStringLiteral("a value, or \";\" to end the VAL_ line"));
             value.text = string(QStringLiteral("the value's text in quotes"));
-            signal->values.append(value);
+            signal.values.append(value);
         }
         if (!atLineEnd())
             fail(QStringLiteral("the end of the line after \";\""));
-        if (!m_valuesPlaced)
-            m_kept.append(detail::valuesHere);
-        m_valuesPlaced = true;
+        return true;
     }
 
     // --- the text ---
@@ -353,7 +389,9 @@ private:
     void keep(qsizetype from)
     {
         QString text = m_text.mid(from, m_pos - from);
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        // Line ends become LF, so the text is the same however often it is kept.
+        static const QRegularExpression crlf(QStringLiteral("\r+\n"));
+        text.replace(crlf, QStringLiteral("\n"));
         while (!text.isEmpty() && (isSpace(text.back()) || text.back() == u'\n'))
             text.chop(1);
         m_kept.append(text.toUtf8());
@@ -464,6 +502,14 @@ private:
     bool m_messagesPlaced = false;
     bool m_valuesPlaced = false;
     QSet<std::uint64_t> m_undecoded;
+    std::array<bool, 0x800> m_seen{};
+    struct LaterValues
+    {
+        qsizetype keptAt;
+        qsizetype afterKeyword;
+        int line;
+    };
+    QList<LaterValues> m_laterValues;
     QHash<std::uint64_t, int> m_messageAt;
     QHash<std::uint64_t, QHash<QString, int>> m_signalAt;
 };

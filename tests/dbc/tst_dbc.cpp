@@ -149,6 +149,7 @@ private slots:
     void encodings_data();
     void encodings();
     void roundTripKeepsWhatIsNotEdited();
+    void valuesBeforeTheirMessage();
 
     void names_data();
     void names();
@@ -424,6 +425,9 @@ void TestDbc::malformed_data()
     QTest::newRow("identifier beyond 11 bits") << QByteArray("BO_ 2048 M: 8 N\n") << 1 << "a standard identifier";
     QTest::newRow("identifier beyond 32 bits") << QByteArray("BO_ 4294967296 M: 8 N\n") << 1 << "identifier";
     QTest::newRow("same message twice") << bo + "\nBO_ 100 M2: 8 N\n" << 4 << "not used by an earlier message";
+    QTest::newRow("same identifier as a message kept as text")
+        << QByteArray("BO_ 3 Nested: 8 N\n SG_ a m1M : 0|8@1+ (1,0) [0|0] \"\" X\nBO_ 3 Again: 8 N\n") << 3
+        << "not used by an earlier message";
     QTest::newRow("values without semicolon")
         << bo + " SG_ a : 0|8@1+ (1,0) [0|0] \"\" X\nVAL_ 100 a 1 \"x\"\nCM_ \"\";\n"
         << 4 << "a value, or \";\"";
@@ -524,6 +528,19 @@ void TestDbc::roundTripKeepsWhatIsNotEdited()
     const Database again = read(out);
     QCOMPARE(described(again.messages()), described(db.messages()));
     QCOMPARE(write(again), out);
+}
+
+void TestDbc::valuesBeforeTheirMessage()
+{
+    const Database db = read("VERSION \"\"\nVAL_ 1 s 0 \"off\" 1 \"on\" ;\nVAL_ 2 t 0 \"kept\" ;\n"
+                             "BO_ 1 A: 8 N\n SG_ s : 0|8@1+ (1,0) [0|1] \"\" X\n");
+    const QList<ValueName> expected{{0, QStringLiteral("off")}, {1, QStringLiteral("on")}};
+    QCOMPARE(db.messages().at(0).signalList.at(0).values, expected);
+    // Written after the message, where other tools look for them.
+    const QByteArray out = write(db);
+    QVERIFY2(out.indexOf("BO_ 1 A") < out.indexOf("VAL_ 1 s 0 \"off\" 1 \"on\" ;"), out.constData());
+    QVERIFY2(out.contains("VAL_ 2 t 0 \"kept\" ;"), out.constData());
+    QCOMPARE(read(out).messages(), db.messages());
 }
 
 void TestDbc::names_data()
@@ -686,7 +703,7 @@ void TestDbc::writtenFileReadByCanmatrix()
     Database db = read(sourceFile(QStringLiteral("every-construct.dbc")));
     Signal added = makeSignal(ByteOrder::Motorola, true, 13, 20);
     added.name = QStringLiteral("Added");
-    added.factor = 0.125;
+    added.factor = 1.0 / 3;  // needs all 17 digits
     added.offset = -1e-7;
     added.minimum = -65536.5;
     added.maximum = 1e20;
