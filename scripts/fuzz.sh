@@ -20,11 +20,11 @@ nice -n 19 cmake --build "$build" -j"$(nproc)"
 
 # Longest input per target: a few frame lines or a short file is enough to
 # reach every branch; longer ones only slow the search down.
-declare -A max_len=([linesplitter]=4096 [command]=256 [gridfile]=4096 [listfile]=4096)
+declare -A max_len=([linesplitter]=4096 [command]=256 [gridfile]=4096 [listfile]=4096 [dbc]=4096)
 
 export UBSAN_OPTIONS=print_stacktrace=1
 mkdir -p "$build/artifacts"
-for target in linesplitter command gridfile listfile; do
+for target in linesplitter command gridfile listfile dbc; do
   found="$build/corpus/$target"
   mkdir -p "$found"
   echo "== fuzz_$target: ${seconds} s"

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-symbola
   python3-can
+  python3-canmatrix  # for the tests only: an independent reader and writer of DBC files
   "$@"
 )
 missing=()
