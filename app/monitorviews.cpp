@@ -54,8 +54,33 @@ bool ByteHighlights::greyed(const QModelIndex& index) const
                   == FrameAnalysis::Change::Never;
 }
 
+void ByteHighlights::paintFileName(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!m_nameLookup || !index.data().toString().isEmpty())
+        return;
+    // The user's own name stays theirs: the file's shows only in its place,
+    // set apart, and is never written into the cell.
+    const QString name = m_nameLookup(m_grid->cell(index.row() + 1, GridModel::kIdColumn));
+    if (name.isEmpty())
+        return;
+    painter->save();
+    QFont italic = option.font;
+    italic.setItalic(true);
+    painter->setFont(italic);
+    painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+    painter->drawText(option.rect.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(italic).elidedText(name, Qt::ElideRight, option.rect.width() - 5));
+    painter->restore();
+}
+
 void ByteHighlights::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (index.column() == GridModel::kNameColumn) {
+        paintFileName(painter, option, index);
+        return;
+    }
     if (!isByteCell(index)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

@@ -4,6 +4,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <functional>
+
 class FrameAnalysis;
 class GridModel;
 class QCheckBox;
@@ -30,6 +32,8 @@ public:
     // The moment the fade is painted at; set by the window's tick, so that a
     // cell painted twice between two ticks looks the same.
     void setNow(qint64 ms) { m_nowMs = ms; }
+    // A name from the signal file, shown in an empty Name cell only.
+    void setNameLookup(std::function<QString(const QString& id)> lookup) { m_nameLookup = std::move(lookup); }
 
     // What a cell gets: the colour under its text (invalid for none), and
     // whether its text is greyed.
@@ -40,11 +44,13 @@ public:
 
 private:
     bool isByteCell(const QModelIndex& index) const;
+    void paintFileName(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     const GridModel* m_grid;
     const FrameAnalysis* m_analysis;
     bool m_on = true;
     qint64 m_nowMs = 0;
+    std::function<QString(const QString& id)> m_nameLookup;
 };
 
 // The figures of each grid row's identifier, row for row with the grid:

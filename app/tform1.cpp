@@ -286,6 +286,7 @@ void TForm1::wireEvents()
     QObject::connect(op, &QPushButton::clicked, TabSheet5, m_guard.wrap([this] { TabSheet5->opClick(); }));
     QObject::connect(TabSheet5, &LineToolsPage::opEnabledChanged, op, &QPushButton::setEnabled);
 
+    QObject::connect(valuesmonitortab, &ValueMonitorPage::status, m_indicators, &Indicators::showStatus);
     // A row picked on the value monitor picks its identifier in the ID list.
     QObject::connect(valuesmonitortab, &ValueMonitorPage::idPicked, GroupBox1,
                      [this](const QString& id) { GroupBox1->pickId(id, false); });

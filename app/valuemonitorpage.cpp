@@ -15,6 +15,8 @@
 #include "makecontrol.h"
 #include "monitorviews.h"
 #include "receivepipeline.h"
+#include "signaldefinitions.h"
+#include "signalspane.h"
 #include "toolport.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@
 namespace {
 
 const char* const kColumnKeys[] = {"frames", "rate", "period", "since"};
+const char* const kSignalsKey = "signals";
 // The shared tick: the fade is drawn in steps of it, the figures and the
 // plot are redrawn every few of them.
 constexpr int kTickMs = 100;
@@ -270,11 +273,24 @@ void ValueMonitorPage::buildViews()
     figuresSplitter->setStretchFactor(0, 1);
     figuresSplitter->setStretchFactor(1, 0);
 
+    // The signals: the file's, with the user's changes, read at start.
+    m_definitions = new SignalDefinitions(p.settings, this);
+    p.guard->run([this] { m_definitions->load(); });
+    m_highlights->setNameLookup([this](const QString& id) { return m_definitions->messageName(id); });
+    signalsPane = new SignalsPane(
+        {.analysis = p.analysis, .definitions = m_definitions, .dialogs = p.dialogs, .guard = p.guard},
+        monitorSplitter);
+    signalsPane->setObjectName(QStringLiteral("signalsPane"));
+    signalsPane->hide();
+    connect(signalsPane, &SignalsPane::status, this, &ValueMonitorPage::status);
+    connect(m_definitions, &SignalDefinitions::changed, this, [this] { StringGrid1->viewport()->update(); });
+
     plotPanel = new PlotPanel(p.analysis, monitorSplitter);
     plotPanel->setObjectName(QStringLiteral("plotPanel"));
     plotPanel->hide();
     monitorSplitter->setStretchFactor(0, 1);
     monitorSplitter->setStretchFactor(1, 0);
+    monitorSplitter->setStretchFactor(2, 0);
 
     // The header's menu, on the grid's titles and on the figures' alike.
     QList<QAction*> menu;
@@ -295,7 +311,10 @@ void ValueMonitorPage::buildViews()
     showPlot = new QAction(QStringLiteral("Plot the selected row"), this);
     showPlot->setObjectName(QStringLiteral("showPlot"));
     showPlot->setCheckable(true);
-    menu << byteHighlights << showPlot;
+    showSignals = new QAction(QStringLiteral("Signals and bits of the selected row"), this);
+    showSignals->setObjectName(QStringLiteral("showSignals"));
+    showSignals->setCheckable(true);
+    menu << byteHighlights << showSignals << showPlot;
     for (QHeaderView* header : {StringGrid1->horizontalHeader(), idFigures->horizontalHeader()}) {
         header->setContextMenuPolicy(Qt::ActionsContextMenu);
         header->addActions(menu);
@@ -326,6 +345,8 @@ void ValueMonitorPage::loadViews()
                 figuresColumns[c]->setChecked(on);
         if (key == "highlights")
             byteHighlights->setChecked(on);
+        if (key == kSignalsKey)
+            showSignals->setChecked(on);
     }
 }
 
@@ -335,6 +356,7 @@ void ValueMonitorPage::saveViews()
     for (int c = 0; c < FiguresModel::ColumnCount; ++c)
         switches.append({kColumnKeys[c], figuresColumns[c]->isChecked()});
     switches.append({"highlights", byteHighlights->isChecked()});
+    switches.append({kSignalsKey, showSignals->isChecked()});
     p.settings.saveMonitorSwitches(switches);
 }
 
@@ -367,6 +389,17 @@ void ValueMonitorPage::showViews()
         idFigures->verticalScrollBar()->setValue(StringGrid1->verticalScrollBar()->value());
     }
 
+    if (showSignals->isChecked() == signalsPane->isHidden()) {
+        signalsPane->setVisible(showSignals->isChecked());
+        if (showSignals->isChecked()) {
+            // The grid keeps the rest; the plot, when shown, keeps its share.
+            QList<int> sizes = monitorSplitter->sizes();
+            const int want = signalsPane->sizeHint().height();
+            sizes[0] = std::max(sizes[0] - want, 0);
+            sizes[1] = want;
+            monitorSplitter->setSizes(sizes);
+        }
+    }
     if (showPlot->isChecked() == plotPanel->isHidden()) {
         plotPanel->setVisible(showPlot->isChecked());
         if (showPlot->isChecked()) {
@@ -375,6 +408,12 @@ void ValueMonitorPage::showViews()
         }
     }
     monitorTick();
+}
+
+QString ValueMonitorPage::currentId() const
+{
+    const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+    return current.isValid() ? p.grid->cell(current.row() + 1, GridModel::kIdColumn) : QString();
 }
 
 void ValueMonitorPage::monitorTick()
@@ -396,14 +435,17 @@ void ValueMonitorPage::monitorTick()
     const bool figures = idFigures->isVisible();
     if (figures && m_monitorTicks % kFiguresEvery == 0)
         m_figures->refresh(now);
+    const bool signalsShown = signalsPane->isVisible();
+    if (signalsShown) {
+        signalsPane->setIdentifier(currentId());
+        signalsPane->refresh(now);
+    }
     const bool plot = plotPanel->isVisible() && !plotPanel->isFrozen();
     if (plot && m_monitorTicks % kPlotEvery == 0) {
-        const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
-        plotPanel->setIdentifier(current.isValid() ? p.grid->cell(current.row() + 1, GridModel::kIdColumn)
-                                                   : QString());
+        plotPanel->setIdentifier(currentId());
         plotPanel->refresh(now);
     }
-    if (m_fadeUntilMs >= 0 || figures || plot) {
+    if (m_fadeUntilMs >= 0 || figures || plot || signalsShown) {
         monitorTimer->start(kTickMs);  // a full period from this tick
     } else {
         monitorTimer->stop();

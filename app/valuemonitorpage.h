@@ -22,6 +22,8 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QTimer;
+class SignalDefinitions;
+class SignalsPane;
 class ToolPort;
 
 // What the value monitor page works on.
@@ -70,6 +72,7 @@ public:
 signals:
     // A click on a row picked its identifier.
     void idPicked(const QString& id);
+    void status(const QString& text);
 
 private:
     void buildControls();
@@ -79,6 +82,7 @@ private:
     void showViews();
     void monitorTick();
     QString dataPath(const QString& relative) const { return p.programFolder + relative; }
+    QString currentId() const;
 
     ValueMonitorParts p;
     QString idname;
@@ -100,6 +104,9 @@ private:
     std::array<QAction*, 4> figuresColumns{};
     QAction* byteHighlights = nullptr;
     QAction* showPlot = nullptr;
+    QAction* showSignals = nullptr;
+    SignalsPane* signalsPane = nullptr;
+    SignalDefinitions* m_definitions = nullptr;
     QTimer* monitorTimer = nullptr;
     ByteHighlights* m_highlights = nullptr;
     FiguresModel* m_figures = nullptr;

@@ -22,7 +22,10 @@
 // and prints the CPU per frame of both and their ratio. BENCH_VIEWS=on turns
 // every view-only part of the value monitor on (byte highlights, the four
 // figures columns, the plot of the busiest identifier's row); BENCH_VIEWS=off
-// turns them all off.
+// turns them all off. BENCH_DBC=<messages>, with BENCH_VIEWS=on, opens a
+// signal file of that many messages (the grid's identifiers among them,
+// eight signals each), shows the signals pane and plots four signals of the
+// busiest row.
 #include "annotationstore.h"
 #include "benchdialogs.h"
 #include "rununtil.h"
@@ -38,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,6 +190,33 @@ struct Run
 QString g_sim;
 QString g_capture;
 
+// A signal file with the given identifiers first and made-up ones after, up
+// to `messages`; each message has eight signals of either byte order.
+void writeSignalFile(const QString& path, const QStringList& ids, int messages)
+{
+    QList<int> numbers;
+    for (const QString& id : ids)
+        if (const int n = id.mid(2).toInt(nullptr, 16); id.startsWith(QLatin1String("0x")) && !numbers.contains(n))
+            numbers << n;
+    for (int n = 0; numbers.size() < messages && n <= 0x7FF; ++n)
+        if (!numbers.contains(n))
+            numbers << n;
+    QByteArray text = "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n\n";
+    for (int n : numbers) {
+        text += "BO_ " + QByteArray::number(n) + " MSG_" + QByteArray::number(n, 16) + ": 8 ECU\n";
+        for (int k = 0; k < 8; ++k) {
+            const bool intel = k % 2 == 0;
+            const int start = intel ? k * 8 : k * 8 + 7;
+            text += " SG_ S" + QByteArray::number(k) + " : " + QByteArray::number(start) + "|8@"
+                    + (intel ? "1+" : "0-") + " (0.5,-10) [-74|117.5] \"unit\" Vector__XXX\n";
+        }
+        text += "\n";
+    }
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+}
+
 Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks, bool record = false)
 {
     Run result;
@@ -276,6 +307,22 @@ Run runOnce(int rate, qint64 count, double seconds, bool check, bool clicks, boo
         if (busiest >= 0)
             grid->selectionModel()->setCurrentIndex(grid->model()->index(busiest, 0),
                                                     QItemSelectionModel::ClearAndSelect);
+        if (const int messages = qEnvironmentVariableIntValue("BENCH_DBC"); messages > 0) {
+            QStringList ids;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                ids << grid->model()->index(r, 0).data().toString();
+            dialogs.filePath = dir.filePath(QStringLiteral("bench.dbc"));
+            writeSignalFile(dialogs.filePath, ids, messages);
+            control<QAction>(form, "showSignals")->setChecked(true);
+            control<QPushButton>(form, "dbcOpen")->click();
+            dialogs.filePath.clear();
+            auto* table = control<QTableWidget>(form, "signalTable");
+            runUntil([&] { return table->rowCount() >= 4; }, 2000);
+            for (int r = 0; r < std::min(4, table->rowCount()); ++r)
+                table->item(r, 0)->setCheckState(Qt::Checked);
+            if (table->rowCount() < 4)
+                result.ok = false;
+        }
     }
     LatencyProbe probe;
     if (clicks)

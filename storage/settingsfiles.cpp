@@ -13,6 +13,31 @@ QString SettingsFiles::monitorFile() const
     return m_folder + QStringLiteral("/monitor.set");
 }
 
+QString SettingsFiles::signalPathFile() const
+{
+    return m_folder + QStringLiteral("/dbc.set");
+}
+
+QString SettingsFiles::workingSignalsFile() const
+{
+    return m_folder + QStringLiteral("/signals.dbc");
+}
+
+QString SettingsFiles::signalPath() const
+{
+    const RegularFileRead read = readRegularFile(signalPathFile(), kReadLimit);
+    if (!read.refused.isEmpty())
+        throwNotRead(signalPathFile(), read);
+    if (!read.bytes)
+        return {};
+    return QString::fromUtf8(read.bytes->split('\n').first().trimmed());
+}
+
+void SettingsFiles::saveSignalPath(const QString& path) const
+{
+    writeFileInFolderAtomically(signalPathFile(), path.toUtf8() + "\n");
+}
+
 QString SettingsFiles::portName() const
 {
     // Only the first line counts, so a longer file is cut, not refused.
