@@ -18,6 +18,8 @@ class PlotPanel;
 class QAction;
 class QCheckBox;
 class QItemSelectionModel;
+class QKeyEvent;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -78,6 +80,10 @@ private:
     void saveViews();
     void showViews();
     void monitorTick();
+    bool viewKeyPressed(QTableView* view, const QKeyEvent* key);
+    void openHeaderMenu(QTableView* view);
+    void fitFigures();
+    void matchBottomBars();
     QString dataPath(const QString& relative) const { return p.programFolder + relative; }
 
     ValueMonitorParts p;
@@ -100,6 +106,7 @@ private:
     std::array<QAction*, 4> figuresColumns{};
     QAction* byteHighlights = nullptr;
     QAction* showPlot = nullptr;
+    QMenu* headerMenu = nullptr;  // the same actions, opened from the keyboard
     QTimer* monitorTimer = nullptr;
     ByteHighlights* m_highlights = nullptr;
     FiguresModel* m_figures = nullptr;
