@@ -35,6 +35,11 @@ QFont uiFont(int pixelSize, bool bold)
                   pixelSize, bold);
 }
 
+namespace {
+
+// WCAG 2: a text reads from this contrast ratio on.
+constexpr double kReadableContrast = 4.5;
+
 double relativeLuminance(const QColor& colour)
 {
     // WCAG 2: each sRGB channel linearised, weighted by the eye's response.
@@ -56,14 +61,12 @@ QColor navyOn(const QColor& base)
     if (contrastRatio(navy, base) >= kReadableContrast)
         return navy;
     // On a dark base a light blue, lightened further on a greyer one until
-    // it reads.
+    // it reads; on a grey that nothing light reads on, whichever does better.
     QColor blue(0x9E, 0xC8, 0xFF);
     while (contrastRatio(blue, base) < kReadableContrast && blue != QColor(Qt::white))
         blue = QColor(std::min(blue.red() + 8, 255), std::min(blue.green() + 8, 255), std::min(blue.blue() + 8, 255));
-    return blue;
+    return contrastRatio(blue, base) >= contrastRatio(navy, base) ? blue : navy;
 }
-
-namespace {
 
 void setNavyText(QWidget* w)
 {

@@ -13,7 +13,6 @@ class LineListModel;
 class ListBox;
 class QAction;
 class QCheckBox;
-class QColor;
 class QEvent;
 class QLabel;
 class QMenu;
@@ -39,13 +38,6 @@ QFont uiFont(int pixelSize, bool bold = false);
 // Navy on a light base; on a dark one, where navy would not read, a light
 // blue. The widget's text follows later changes of its palette.
 void makeNavy(QWidget* w);
-// What makeNavy gives a text on this base.
-QColor navyOn(const QColor& base);
-// The WCAG 2 contrast ratio of two colours, 1 to 21; a text reads from
-// kReadableContrast on.
-double contrastRatio(const QColor& a, const QColor& b);
-double relativeLuminance(const QColor& colour);
-inline constexpr double kReadableContrast = 4.5;
 ListBox* makeList(QWidget* parent, const char* name, LineListModel* model, QAbstractItemView::SelectionMode mode);
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, bool checked);

@@ -334,8 +334,8 @@ void ValueMonitorPage::buildViews()
         });
 
     // The figures stay row for row with the grid at every size: the same
-    // viewport height, whichever of them scrolls sideways, and the width
-    // shared anew as the page's changes.
+    // viewport height whichever of them scrolls sideways, and the width
+    // shared out again when the page or the columns change.
     new EventHook(StringGrid1->viewport(), [this](QEvent* event) {
         if (event->type() == QEvent::Resize)
             matchBottomBars();
