@@ -12,6 +12,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 QFont fontOf(const QStringList& families, int pixelSize, bool bold)
 {
     QFont font;
@@ -32,13 +35,72 @@ QFont uiFont(int pixelSize, bool bold)
                   pixelSize, bold);
 }
 
+namespace {
+
+// WCAG 2: a text reads from this contrast ratio on.
+constexpr double kReadableContrast = 4.5;
+
+double relativeLuminance(const QColor& colour)
+{
+    // WCAG 2: each sRGB channel linearised, weighted by the eye's response.
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor navyOn(const QColor& base)
+{
+    const QColor navy(0, 0, 128);
+    if (contrastRatio(navy, base) >= kReadableContrast)
+        return navy;
+    // On a dark base a light blue, lightened further on a greyer one until
+    // it reads; on a grey that nothing light reads on, whichever does better.
+    QColor blue(0x9E, 0xC8, 0xFF);
+    while (contrastRatio(blue, base) < kReadableContrast && blue != QColor(Qt::white))
+        blue = QColor(std::min(blue.red() + 8, 255), std::min(blue.green() + 8, 255), std::min(blue.blue() + 8, 255));
+    return contrastRatio(blue, base) >= contrastRatio(navy, base) ? blue : navy;
+}
+
+void setNavyText(QWidget* w)
+{
+    const QColor text = navyOn(w->palette().color(QPalette::Base));
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::WindowText, text);
+    // Setting the same colours again changes nothing and sends no event.
+    w->setPalette(p);
+}
+
+// The base under the text may change while the program runs (the desktop's
+// light or dark scheme): the text follows it.
+class NavyFollowsBase : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+            setNavyText(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+}  // namespace
+
 void makeNavy(QWidget* w)
 {
     w->setFont(listFont());
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    w->setPalette(p);
+    setNavyText(w);
+    w->installEventFilter(new NavyFollowsBase(w));
 }
 
 ListBox* makeList(QWidget* parent, const char* name, LineListModel* model,

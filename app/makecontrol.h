@@ -35,6 +35,8 @@ QFont fontOf(const QStringList& families, int pixelSize, bool bold = false);
 // a close sans face stands in.
 QFont listFont();
 QFont uiFont(int pixelSize, bool bold = false);
+// Navy on a light base; on a dark one, where navy would not read, a light
+// blue. The widget's text follows later changes of its palette.
 void makeNavy(QWidget* w);
 ListBox* makeList(QWidget* parent, const char* name, LineListModel* model, QAbstractItemView::SelectionMode mode);
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption);

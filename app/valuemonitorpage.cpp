@@ -25,11 +25,15 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,6 +49,23 @@ qint64 nowMs()
 {
     return linetime::steadyMicros() / 1000;
 }
+
+// Hands the events of the object it watches to a function first; true keeps
+// an event from the object.
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject* watched, std::function<bool(QEvent*)> hook) : QObject(watched), m_hook(std::move(hook))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return m_hook(event); }
+
+private:
+    std::function<bool(QEvent*)> m_hook;
+};
 
 } // namespace
 
@@ -259,15 +280,19 @@ void ValueMonitorPage::buildViews()
     idFigures->verticalHeader()->setDefaultSectionSize(StringGrid1->verticalHeader()->defaultSectionSize());
     idFigures->setEditTriggers(QAbstractItemView::NoEditTriggers);
     idFigures->setSelectionMode(QAbstractItemView::NoSelection);
-    idFigures->setFocusPolicy(Qt::NoFocus);
+    // Focus by a click only, so that the header's menu opens from the keyboard there too.
+    idFigures->setFocusPolicy(Qt::ClickFocus);
     idFigures->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     idFigures->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     idFigures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    idFigures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    idFigures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* gridBar = StringGrid1->verticalScrollBar();
     QScrollBar* figuresBar = idFigures->verticalScrollBar();
     QObject::connect(gridBar, &QScrollBar::valueChanged, figuresBar, &QScrollBar::setValue);
     QObject::connect(figuresBar, &QScrollBar::valueChanged, gridBar, &QScrollBar::setValue);
+    // A value set while the figures' range still lagged the grid's was cut short.
+    QObject::connect(figuresBar, &QScrollBar::rangeChanged, gridBar,
+                     [gridBar, figuresBar] { figuresBar->setValue(gridBar->value()); });
     idFigures->hide();
     // A wider window widens the grid; the figures keep their width.
     figuresSplitter->setStretchFactor(0, 1);
@@ -319,6 +344,33 @@ void ValueMonitorPage::buildViews()
         header->setContextMenuPolicy(Qt::ActionsContextMenu);
         header->addActions(menu);
     }
+    headerMenu = new QMenu(this);
+    headerMenu->setObjectName(QStringLiteral("headerMenu"));
+    headerMenu->addActions(menu);
+    for (QTableView* view : {StringGrid1, idFigures})
+        new EventHook(view, [this, view](QEvent* event) {
+            return event->type() == QEvent::KeyPress && viewKeyPressed(view, static_cast<QKeyEvent*>(event));
+        });
+
+    // The figures stay row for row with the grid at every size: the same
+    // viewport height whichever of them scrolls sideways, and the width
+    // shared out again when the page or the columns change.
+    new EventHook(StringGrid1->viewport(), [this](QEvent* event) {
+        if (event->type() == QEvent::Resize)
+            matchBottomBars();
+        return false;
+    });
+    QObject::connect(idFigures->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { matchBottomBars(); });
+    new EventHook(figuresSplitter, [this](QEvent* event) {
+        if (event->type() == QEvent::Resize)
+            fitFigures();
+        return false;
+    });
+    for (QHeaderView* header : {StringGrid1->horizontalHeader(), idFigures->horizontalHeader()})
+        QObject::connect(header, &QHeaderView::sectionResized, this, [this, header](int column) {
+            if (header == idFigures->horizontalHeader() || column <= GridModel::byteColumn(4))
+                fitFigures();
+        });
 
     monitorTimer = new QTimer(this);
     monitorTimer->setObjectName(QStringLiteral("monitorTimer"));
@@ -378,16 +430,10 @@ void ValueMonitorPage::showViews()
         }
     }
     if (anyColumn) {
-        int width = 2 * idFigures->frameWidth();
-        for (int c = 0; c < FiguresModel::ColumnCount; ++c)
-            if (!idFigures->isColumnHidden(c))
-                width += idFigures->columnWidth(c);
-        // Whole, however the splitter was sized before it was shown.
-        idFigures->setMinimumWidth(width);
-        const int total = figuresSplitter->width();
-        figuresSplitter->setSizes({std::max(total - width, 0), width});
+        fitFigures();
         idFigures->verticalScrollBar()->setValue(StringGrid1->verticalScrollBar()->value());
     }
+    matchBottomBars();
 
     if (showSignals->isChecked() == signalsPane->isHidden()) {
         signalsPane->setVisible(showSignals->isChecked());
@@ -450,4 +496,75 @@ void ValueMonitorPage::monitorTick()
     } else {
         monitorTimer->stop();
     }
+}
+
+bool ValueMonitorPage::viewKeyPressed(QTableView* view, const QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+        openHeaderMenu(view);
+        return true;
+    }
+    // F2 and Enter on a name or note cell do what a double click does there;
+    // elsewhere they stay the view's own.
+    const bool open = key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+    if (view != StringGrid1 || !open || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+        !current.isValid() || current.column() < GridModel::kNameColumn || current.column() > GridModel::kNote2Column)
+        return false;
+    // A double click's first click picks the row: it fills the command line
+    // that Note 2 is named from.
+    p.guard->run([this] { StringGrid1Click(); });
+    p.guard->run([this] { StringGrid1DblClick(); });
+    return true;
+}
+
+void ValueMonitorPage::openHeaderMenu(QTableView* view)
+{
+    // Under the current row when it is in view, else under the titles.
+    QPoint at = view->horizontalHeader()->mapToGlobal(QPoint(0, view->horizontalHeader()->height()));
+    const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
+    const QRect cell = current.isValid() ? StringGrid1->visualRect(current) : QRect();
+    if (cell.isValid() && StringGrid1->viewport()->rect().contains(cell.center()))
+        at = view->viewport()->mapToGlobal(QPoint(view == StringGrid1 ? cell.left() : 0, cell.bottom()));
+    headerMenu->popup(at);
+    headerMenu->setActiveAction(headerMenu->actions().constFirst());
+}
+
+void ValueMonitorPage::fitFigures()
+{
+    if (idFigures->isHidden() || figuresSplitter->width() <= 0)
+        return;
+    int whole = 2 * idFigures->frameWidth();
+    int widest = 0;
+    for (int c = 0; c < FiguresModel::ColumnCount; ++c) {
+        if (idFigures->isColumnHidden(c))
+            continue;
+        whole += idFigures->columnWidth(c);
+        widest = std::max(widest, idFigures->columnWidth(c));
+    }
+    // The grid keeps its identifier, length and first four bytes in view;
+    // the figures take the rest up to their whole width, and scroll sideways
+    // when that is less, always showing at least their widest column.
+    int gridKeeps = 2 * StringGrid1->frameWidth() + StringGrid1->verticalScrollBar()->sizeHint().width();
+    for (int c = GridModel::kIdColumn; c <= GridModel::byteColumn(4); ++c)
+        gridKeeps += StringGrid1->columnWidth(c);
+    const int least = std::min(2 * idFigures->frameWidth() + widest, whole);
+    idFigures->setMinimumWidth(least);
+    const int total = figuresSplitter->width() - figuresSplitter->handleWidth();
+    const int figures = std::clamp(total - gridKeeps, least, whole);
+    figuresSplitter->setSizes({std::max(total - figures, 0), figures});
+}
+
+void ValueMonitorPage::matchBottomBars()
+{
+    // Equally tall viewports show the same rows at the same scroll value: a
+    // bar under one of them is under both.
+    const bool figuresScroll = !idFigures->isHidden() && idFigures->horizontalScrollBar()->maximum() > 0;
+    const Qt::ScrollBarPolicy grid = figuresScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (StringGrid1->horizontalScrollBarPolicy() != grid)
+        StringGrid1->setHorizontalScrollBarPolicy(grid);
+    const bool gridBar = StringGrid1->horizontalScrollBar()->isVisibleTo(StringGrid1);
+    const Qt::ScrollBarPolicy figures = figuresScroll || gridBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (idFigures->horizontalScrollBarPolicy() != figures)
+        idFigures->setHorizontalScrollBarPolicy(figures);
 }

@@ -18,6 +18,8 @@ class PlotPanel;
 class QAction;
 class QCheckBox;
 class QItemSelectionModel;
+class QKeyEvent;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -81,6 +83,10 @@ private:
     void saveViews();
     void showViews();
     void monitorTick();
+    bool viewKeyPressed(QTableView* view, const QKeyEvent* key);
+    void openHeaderMenu(QTableView* view);
+    void fitFigures();
+    void matchBottomBars();
     QString dataPath(const QString& relative) const { return p.programFolder + relative; }
     QString currentId() const;
 
@@ -107,6 +113,7 @@ private:
     QAction* showSignals = nullptr;
     SignalsPane* signalsPane = nullptr;
     SignalDefinitions* m_definitions = nullptr;
+    QMenu* headerMenu = nullptr;  // the same actions, opened from the keyboard
     QTimer* monitorTimer = nullptr;
     ByteHighlights* m_highlights = nullptr;
     FiguresModel* m_figures = nullptr;

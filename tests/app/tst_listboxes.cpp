@@ -1,7 +1,8 @@
 // The window's list boxes as a user meets them: the message list following
 // the newest line of a busy bus (on its page or another), the keys that move
 // through it, and a selected ID that stays selected while sorted entries are
-// received before it. Lines come from the virtual adapter over a real pty.
+// received before it, and their navy text reading on a light and a dark
+// base. Lines come from the virtual adapter over a real pty.
 #include "floodsource.h"
 #include "imagecompare.h"
 #include "linelistmodel.h"
@@ -10,6 +11,7 @@
 #include "windowrig.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -18,6 +20,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+
+#include <algorithm>
+#include <cmath>
 
 class TestListBoxes : public QObject
 {
@@ -32,6 +37,8 @@ private slots:
     void screenShowsTheRows();
     void searchNarrowsWhatIsShown();
     void timeSinceConnect();
+    void navyTextReads_data();
+    void navyTextReads();
 };
 
 namespace {
@@ -68,6 +75,26 @@ QList<int> selectedRows(QAbstractItemView* list)
     std::sort(rows.begin(), rows.end());
     return rows;
 }
+
+// The contrast of two colours by WCAG 2's relative luminance.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Sets the application's palette and puts the one before back at the end.
+struct ApplicationPalette
+{
+    explicit ApplicationPalette(const QPalette& palette) { QApplication::setPalette(palette); }
+    ~ApplicationPalette() { QApplication::setPalette(before); }
+    const QPalette before = QApplication::palette();
+};
 
 } // namespace
 
@@ -319,6 +346,69 @@ void TestListBoxes::timeSinceConnect()
     QCOMPARE(messages->lines(), (QStringList{"0x100 1 0x02", "0x282 1 0x03"}));
     control<QCheckBox>(*rig.form, "showtime")->setChecked(false);
     QCOMPARE(list->grab().toImage(), without);
+}
+
+void TestListBoxes::navyTextReads_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<bool>("navy");  // navy as designed; else a colour that reads
+
+    QTest::newRow("white") << QColor(Qt::white) << true;
+    QTest::newRow("light grey") << QColor(240, 240, 240) << true;
+    QTest::newRow("near black") << QColor(30, 30, 30) << false;
+    QTest::newRow("dark grey") << QColor(53, 53, 53) << false;
+    QTest::newRow("mid grey") << QColor(100, 100, 100) << false;
+}
+
+// The lists' and the composer's navy text against their base, when the
+// desktop's palette changes while the window is open, and back again.
+void TestListBoxes::navyTextReads()
+{
+    QFETCH(QColor, base);
+    QFETCH(bool, navy);
+
+    MessagePage page;
+    // A field marked as one the adapter would not read carries a style sheet.
+    control<QLineEdit>(page.form, "hexmsg2")->setText(QStringLiteral("x"));
+    QStringList names{"idlist", "idlistfilter", "filters", "prmsgs", "idmsg", "lenbytes", "newcommand", "Memo1",
+                      "codegenerator"};
+    for (int k = 1; k <= 8; ++k)
+        names << QStringLiteral("hexmsg%1").arg(k);
+    const QColor designed(0, 0, 128);
+    const auto check = [&](const QColor& expectedBase, bool expectNavy) {
+        // The change reaches the window's widgets together, in a pass of the event loop.
+        QTRY_COMPARE(control<QWidget>(page.form, "idlist")->palette().color(QPalette::Base), expectedBase);
+        for (const QString& name : names) {
+            const QPalette palette = control<QWidget>(page.form, name)->palette();
+            const QColor text = palette.color(QPalette::Text);
+            // Qt leaves a widget with a style sheet its base as it was.
+            if (name != QLatin1String("hexmsg2"))
+                QCOMPARE(palette.color(QPalette::Base), expectedBase);
+            if (expectNavy)
+                QCOMPARE(text, designed);
+            const double ratio = contrast(text, palette.color(QPalette::Base));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                                  .arg(name, text.name(), palette.color(QPalette::Base).name())
+                                                  .arg(ratio)));
+        }
+    };
+    const QColor light = control<QWidget>(page.form, "idlist")->palette().color(QPalette::Base);
+    check(light, true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QPalette changed = QApplication::palette();
+    changed.setColor(QPalette::Base, base);
+    changed.setColor(QPalette::Window, base);
+    changed.setColor(QPalette::Text, navy ? QColor(Qt::black) : QColor(230, 230, 230));
+    changed.setColor(QPalette::WindowText, navy ? QColor(Qt::black) : QColor(230, 230, 230));
+    {
+        const ApplicationPalette applied(changed);
+        check(base, navy);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    check(light, true);
 }
 
 QTEST_MAIN(TestListBoxes)
