@@ -2,19 +2,11 @@
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
-#include <QWidget>
 
 #include <functional>
 
 class FrameAnalysis;
 class GridModel;
-class QCheckBox;
-class QChart;
-class QChartView;
-class QComboBox;
-class QLineSeries;
-class QSpinBox;
-class QValueAxis;
 
 // Paints the value monitor's data byte cells by their last change: a colour
 // for the direction that fades out, and greyed text for a byte that never
@@ -75,41 +67,4 @@ private:
     const GridModel* m_grid;
     const FrameAnalysis* m_analysis;
     qint64 m_nowMs = 0;
-};
-
-// The recent data bytes of one identifier over time, one line per byte and
-// optionally a 16-bit value of two adjacent bytes.
-class PlotPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    // Points per line at most: about what the plot is wide.
-    static constexpr int kMaxPoints = 600;
-
-    explicit PlotPanel(const FrameAnalysis* analysis, QWidget* parent = nullptr);
-
-    // The identifier the plot follows; empty for none.
-    void setIdentifier(const QString& id);
-    QString identifier() const { return m_id; }
-    bool isFrozen() const;
-    // Redraws from the history as it stands at nowMs: the x axis counts the
-    // seconds before it.
-    void refresh(qint64 nowMs);
-
-    QLineSeries* byteSeries(int k) const { return m_bytes[k]; }
-    QLineSeries* wordSeries() const { return m_word; }
-
-private:
-    const FrameAnalysis* m_analysis;
-    QString m_id;
-    QChart* m_chart = nullptr;
-    QChartView* m_view = nullptr;
-    QValueAxis* m_time = nullptr;
-    QValueAxis* m_byteAxis = nullptr;
-    QValueAxis* m_wordAxis = nullptr;
-    QLineSeries* m_bytes[8] = {};
-    QLineSeries* m_word = nullptr;
-    QSpinBox* m_seconds = nullptr;
-    QCheckBox* m_freeze = nullptr;
-    QComboBox* m_wordChoice = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "linetime.h"
 #include "makecontrol.h"
 #include "monitorviews.h"
+#include "plotpanel.h"
 #include "receivepipeline.h"
 #include "signaldefinitions.h"
 #include "signalspane.h"
@@ -313,6 +314,8 @@ void ValueMonitorPage::buildViews()
     plotPanel = new PlotPanel(p.analysis, monitorSplitter);
     plotPanel->setObjectName(QStringLiteral("plotPanel"));
     plotPanel->hide();
+    // Let go of Freeze, the plot follows again: the tick may have stopped.
+    QObject::connect(plotPanel, &PlotPanel::frozenChanged, this, p.guard->wrap([this] { monitorTick(); }));
     monitorSplitter->setStretchFactor(0, 1);
     monitorSplitter->setStretchFactor(1, 0);
     monitorSplitter->setStretchFactor(2, 0);

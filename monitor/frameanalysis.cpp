@@ -199,7 +199,8 @@ FrameAnalysis::Figures FrameAnalysis::figures(const QString& id, qint64 nowMs) c
     return f;
 }
 
-QList<FrameAnalysis::Sample> FrameAnalysis::history(const QString& id, qint64 fromMs, qsizetype maxSamples) const
+QList<FrameAnalysis::Sample> FrameAnalysis::history(const QString& id, qint64 fromMs, qsizetype maxSamples,
+                                                    qint64 toMs) const
 {
     QList<Sample> out;
     const Track* t = find(id);
@@ -207,10 +208,12 @@ QList<FrameAnalysis::Sample> FrameAnalysis::history(const QString& id, qint64 fr
         return out;
     const auto first = std::lower_bound(t->samples.cbegin(), t->samples.cend(), fromMs,
                                         [](const Sample& s, qint64 ms) { return s.ms < ms; });
-    const qsizetype n = t->samples.cend() - first;
+    const auto end = std::upper_bound(first, t->samples.cend(), toMs,
+                                      [](qint64 ms, const Sample& s) { return ms < s.ms; });
+    const qsizetype n = end - first;
     if (maxSamples < 0 || n <= maxSamples) {
         out.reserve(n);
-        for (auto s = first; s != t->samples.cend(); ++s)
+        for (auto s = first; s != end; ++s)
             out.append(*s);
         return out;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <utility>
+#include <limits>
 
 // What the value monitor shows beside the grid's own cells, per identifier:
 // which data bytes changed and which way, how often frames come, and the
@@ -76,10 +77,11 @@ public:
     // Byte k (0..7) of the identifier: its last change and when (-1: never).
     Change change(const QString& id, int k, qint64* atMs = nullptr) const;
     Figures figures(const QString& id, qint64 nowMs) const;
-    // The identifier's samples from fromMs on, oldest first; more than
-    // maxSamples are thinned to evenly spaced ones, the newest included, so
-    // the cost follows what is shown rather than the rate.
-    QList<Sample> history(const QString& id, qint64 fromMs, qsizetype maxSamples = -1) const;
+    // The identifier's samples from fromMs on (up to toMs), oldest first;
+    // more than maxSamples are thinned to evenly spaced ones, the newest
+    // included, so the cost follows what is shown rather than the rate.
+    QList<Sample> history(const QString& id, qint64 fromMs, qsizetype maxSamples = -1,
+                          qint64 toMs = std::numeric_limits<qint64>::max()) const;
 
     qint64 sampleCount() const { return qint64(m_order.size()); }
     // Samples, their order entries and the per-identifier state, in bytes.

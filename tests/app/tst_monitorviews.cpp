@@ -4,6 +4,7 @@
 #include "gridfile.h"
 #include "gridmodel.h"
 #include "monitorviews.h"
+#include "plotpanel.h"
 #include "seriallink.h"
 #include "trafficsource.h"
 #include "windowrig.h"
@@ -14,14 +15,18 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QChart>
-#include <QLegend>
-#include <QLegendMarker>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChartView>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QValueAxis>
+#include <QWheelEvent>
 
 namespace {
 
@@ -226,13 +231,19 @@ void TestMonitorViews::plotOfAKnownSequence()
     pick(*rig.form, "showPlot", true);
     auto* plot = control<PlotPanel>(*rig.form, "plotPanel");
     QVERIFY(plot->isVisible());
+    // Two bytes: their lines and entries, and only their 16-bit values.
     auto* word = control<QComboBox>(*rig.form, "plotWord");
+    QTRY_COMPARE(word->count(), 3);
+    QVERIFY(word->findText(QStringLiteral("Bytes 2-3 big-endian")) < 0);
     word->setCurrentIndex(word->findText(QStringLiteral("Bytes 1-2 big-endian")));
 
     QTRY_COMPARE(ys(plot->byteSeries(0)), (QList<double>{1, 2, 3}));
     QCOMPARE(plot->identifier(), QStringLiteral("0x281"));
     QCOMPARE(ys(plot->byteSeries(1)), (QList<double>{16, 15, 14}));
-    QCOMPARE(plot->byteSeries(2)->count(), 0);
+    for (int k = 0; k < 8; ++k) {
+        QCOMPARE(plot->byteSeries(k)->isVisible(), k < 2);
+        QCOMPARE(plot->legendEntry(plot->byteSeries(k))->isVisible(), k < 2);
+    }
     QTRY_COMPARE(ys(plot->wordSeries()), (QList<double>{0x0110, 0x020F, 0x030E}));
     QVERIFY(plot->wordSeries()->isVisible());
     word->setCurrentIndex(word->findText(QStringLiteral("Bytes 1-2 little-endian")));
@@ -250,17 +261,42 @@ void TestMonitorViews::plotOfAKnownSequence()
 
     // A legend entry turns its line off and on again; the entry stays.
     QLineSeries* second = plot->byteSeries(1);
-    QLegendMarker* marker = second->chart()->legend()->markers(second).constFirst();
-    emit marker->clicked();
+    QAbstractButton* entry = plot->legendEntry(second);
+    QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(8, entry->height() / 2));
     QVERIFY(!second->isVisible());
-    QVERIFY(marker->isVisible());
-    emit marker->clicked();
+    QVERIFY(entry->isVisible());
+    QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(8, entry->height() / 2));
     QVERIFY(second->isVisible());
 
-    // Another row, another identifier.
+    // Zoomed, the plot holds its view as Freeze does, also once the page's
+    // tick has nothing else to do; a double click follows the bus again.
+    auto* view = control<QChartView>(*rig.form, "plotView");
+    // At the right end, where the newest frames are.
+    const QRectF area = view->chart()->plotArea();
+    const QPoint newest = view->mapFromScene(view->chart()->mapToScene(QPointF(area.right() - 2, area.center().y())));
+    QWheelEvent wheel(newest, view->viewport()->mapToGlobal(newest), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QVERIFY(control<QCheckBox>(*rig.form, "plotFreeze")->isChecked());
+    QVERIFY(plot->timeAxis()->max() - plot->timeAxis()->min() < 30);
+    rig.sendLines({QStringLiteral("0x281 2 0x05 0x0C")});
+    QTRY_COMPARE(gridModel(*rig.form)->cell(gridModel(*rig.form)->findRow(QStringLiteral("0x281")), 2),
+                 QStringLiteral("0x05"));
+    QTRY_VERIFY(!control<QTimer>(*rig.form, "monitorTimer")->isActive());
+    QCOMPARE(ys(plot->byteSeries(0)), (QList<double>{1, 2, 3, 4}));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, newest);
+    QVERIFY(!control<QCheckBox>(*rig.form, "plotFreeze")->isChecked());
+    QTRY_COMPARE(ys(plot->byteSeries(0)), (QList<double>{1, 2, 3, 4, 5}));
+    QCOMPARE(plot->timeAxis()->max() - plot->timeAxis()->min(), 30.0);
+
+    // Another row, another identifier: one byte, no 16-bit value to offer.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(gridIndex(*rig.form, QStringLiteral("0x300"), 0)).center());
     QTRY_COMPARE(ys(plot->byteSeries(0)), (QList<double>{0x99}));
+    QVERIFY(!plot->byteSeries(1)->isVisible());
+    QVERIFY(!plot->legendEntry(plot->byteSeries(1))->isVisible());
+    QCOMPARE(word->count(), 1);
+    QVERIFY(!plot->wordSeries()->isVisible());
 }
 
 void TestMonitorViews::clearAllArchivesTheGridAlone()

@@ -156,6 +156,12 @@ void TestFrameAnalysis::historyThinned()
     QCOMPARE(times, (QList<qint64>{10, 20, 30, 40, 50, 60, 70, 80, 90, 99}));
     QCOMPARE(a.history(QStringLiteral("0x281"), 95, 10).size(), 5);
     QCOMPARE(a.history(QStringLiteral("0x281"), 0, 1).constFirst().ms, 99);
+    // A span that ends before the newest: thinned within it, its end kept.
+    const QList<FrameAnalysis::Sample> span = a.history(QStringLiteral("0x281"), 10, 10, 49);
+    QCOMPARE(span.size(), 10);
+    QCOMPARE(span.constFirst().ms, 10);
+    QCOMPARE(span.constLast().ms, 49);
+    QCOMPARE(a.history(QStringLiteral("0x281"), 40, 10, 44).size(), 5);
 }
 
 void TestFrameAnalysis::historyDropsOldestFirst()
