@@ -85,7 +85,10 @@ class Database
 public:
     const QList<Message>& messages() const { return m_messages; }
     const Message* message(std::uint32_t id) const;
-    // Adds the message if it is new (name "MSG_<hex id>", the given length).
+    // Adds the message if it is new (name "MSG_<hex id>", the given length,
+    // sender "Vector__XXX"); an existing one is returned as it is. Throws
+    // std::invalid_argument for an identifier above 0x7FF or a length outside
+    // 0..64.
     Message& messageFor(std::uint32_t id, int length);
     // Adds or replaces (by name) a signal of a message; empty receivers become
     // "Vector__XXX". Throws std::invalid_argument for a signal the file could
