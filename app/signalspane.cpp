@@ -294,7 +294,7 @@ void SignalsPane::showValues()
         for (const dbc::Decoded& d : values)
             if (d.signal->name == signalTable->item(r, NameColumn)->text()) {
                 value = d.text;
-                raw = QString::number(d.raw);
+                raw = d.signal->isSigned ? QString::number(d.raw) : QString::number(quint64(d.raw));
             }
         // Only what changed, so that a steady signal costs no repaint.
         if (signalTable->item(r, ValueColumn)->text() != value)

@@ -7,6 +7,7 @@
 #include "anchors.h"
 #include "annotationstore.h"
 #include "dialogs.h"
+#include "dbc.h"
 #include "errorguard.h"
 #include "frameanalysis.h"
 #include "gridfile.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -309,6 +311,7 @@ void ValueMonitorPage::buildViews()
     signalsPane->setObjectName(QStringLiteral("signalsPane"));
     signalsPane->hide();
     connect(signalsPane, &SignalsPane::status, this, &ValueMonitorPage::status);
+    connect(signalsPane, &SignalsPane::plottedChanged, this, [this] { plotSignals(); });
     connect(m_definitions, &SignalDefinitions::changed, this, [this] { StringGrid1->viewport()->update(); });
 
     plotPanel = new PlotPanel(p.analysis, monitorSplitter);
@@ -459,6 +462,25 @@ void ValueMonitorPage::showViews()
     monitorTick();
 }
 
+void ValueMonitorPage::plotSignals()
+{
+    // Each line keeps its own copy of its message: a file opened meanwhile
+    // replaces the lines, never what they read.
+    QList<PlotPanel::PlotSignal> lines;
+    const QString id = signalsPane->identifier();
+    if (const dbc::Message* message = m_definitions->message(id)) {
+        const QStringList ticked = signalsPane->plotted();
+        for (const dbc::Signal& s : message->signalList) {
+            if (!ticked.contains(s.name))
+                continue;
+            lines.append({s.name, s.unit, [m = *message, s](const FrameAnalysis::Sample& sample) {
+                              return dbc::value(m, s, sample.bytes.data(), std::countr_one(unsigned(sample.present)));
+                          }});
+        }
+    }
+    plotPanel->setSignals(lines);
+}
+
 QString ValueMonitorPage::currentId() const
 {
     const QModelIndex current = StringGrid1->selectionModel()->currentIndex();
@@ -484,11 +506,11 @@ void ValueMonitorPage::monitorTick()
     const bool figures = idFigures->isVisible();
     if (figures && m_monitorTicks % kFiguresEvery == 0)
         m_figures->refresh(now);
+    // Also hidden, the pane follows the row: the plot draws its ticked signals.
+    signalsPane->setIdentifier(currentId());
     const bool signalsShown = signalsPane->isVisible();
-    if (signalsShown) {
-        signalsPane->setIdentifier(currentId());
+    if (signalsShown)
         signalsPane->refresh(now);
-    }
     const bool plot = plotPanel->isVisible() && !plotPanel->isFrozen();
     if (plot && m_monitorTicks % kPlotEvery == 0) {
         plotPanel->setIdentifier(currentId());

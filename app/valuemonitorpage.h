@@ -89,6 +89,7 @@ private:
     void matchBottomBars();
     QString dataPath(const QString& relative) const { return p.programFolder + relative; }
     QString currentId() const;
+    void plotSignals();
 
     ValueMonitorParts p;
     QString idname;

@@ -130,6 +130,21 @@ std::optional<std::int64_t> raw(const Signal& signal, const std::uint8_t* data, 
     return std::int64_t(bits);
 }
 
+std::optional<double> value(const Message& message, const Signal& signal, const std::uint8_t* data, int length)
+{
+    if (signal.mux == Signal::Mux::Multiplexed) {
+        const auto sw = std::find_if(message.signalList.cbegin(), message.signalList.cend(),
+                                     [](const Signal& s) { return s.mux == Signal::Mux::Switch; });
+        if (sw == message.signalList.cend() || raw(*sw, data, length) != signal.muxValue)
+            return std::nullopt;
+    }
+    const std::optional<std::int64_t> bits = raw(signal, data, length);
+    if (!bits)
+        return std::nullopt;
+    const double number = signal.isSigned ? double(*bits) : double(std::uint64_t(*bits));
+    return number * signal.factor + signal.offset;
+}
+
 QList<Decoded> decode(const Message& message, const std::uint8_t* data, int length)
 {
     std::optional<std::int64_t> switchValue;

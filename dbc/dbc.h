@@ -125,6 +125,9 @@ std::optional<std::int64_t> raw(const Signal& signal, const std::uint8_t* data, 
 // The signals a frame carries (a multiplexed signal only under its switch
 // value), in the message's order.
 QList<Decoded> decode(const Message& message, const std::uint8_t* data, int length);
+// One signal of the message as a physical value, or nothing when the frame
+// does not carry it (too short, or another multiplexer value).
+std::optional<double> value(const Message& message, const Signal& signal, const std::uint8_t* data, int length);
 // The frame bits (byte * 8 + bit) a signal covers; empty for a signal that
 // does not fit in 8 bytes.
 QList<int> bitsOf(const Signal& signal);

@@ -6,6 +6,7 @@
 #include "dbc.h"
 #include "gridmodel.h"
 #include "monitorviews.h"
+#include "plotpanel.h"
 #include "windowrig.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -147,6 +149,18 @@ void TestSignals::openedFileDecodedLive()
     QCOMPARE(shown(*rig.form, QStringLiteral("Temp")), QStringLiteral("0 degC"));
     QCOMPARE(shown(*rig.form, QStringLiteral("Gear")), QStringLiteral("R"));
 
+    // Ticked, a signal is plotted as its physical values.
+    control<QAction>(*rig.form, "showPlot")->trigger();
+    auto* table = control<QTableWidget>(*rig.form, "signalTable");
+    table->item(1, 0)->setCheckState(Qt::Checked);
+    auto* plot = control<PlotPanel>(*rig.form, "plotPanel");
+    // Three frames: the zeros the row began with, then the two above.
+    QTRY_COMPARE(plot->signalSeries(0)->count(), 3);
+    QCOMPARE(plot->signalSeries(0)->name(), QStringLiteral("Speed (km/h)"));
+    QCOMPARE(plot->signalSeries(0)->at(0).y(), 0.0);
+    QCOMPARE(plot->signalSeries(0)->at(1).y(), 133.98);
+    QCOMPARE(plot->signalSeries(0)->at(2).y(), 1.0);
+
     // The grid's Name cell stays the user's (empty), and no name file is
     // written for the file's message name.
     const GridModel& model = *gridModel(*rig.form);
@@ -172,8 +186,8 @@ void TestSignals::badFileRefusedWhole()
 
     const QStringList errors = rig.dialogs.errors();
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("broken.dbc")) &&
-                 errors.first().contains(QStringLiteral("line 12")),
+    QVERIFY2(errors.first().contains(QStringLiteral("broken.dbc"))
+                 && errors.first().contains(QStringLiteral("line 12")),
              qPrintable(errors.first()));
     // The signals that were there stay, all of them.
     QCOMPARE(control<QTableWidget>(*rig.form, "signalTable")->rowCount(), 4);
