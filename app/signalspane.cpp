@@ -79,7 +79,7 @@ SignalsPane::SignalsPane(const SignalsParts& parts, QWidget* parent) : QWidget(p
     connect(learnTimer, &QTimer::timeout, this, g.wrap([this] { learnEnded(); }));
     connect(forgetNoise, &QPushButton::clicked, this, g.wrap([this] {
         p.analysis->forgetNoise(m_id);
-        noiseStatus->setText(QStringLiteral("Noise of %1 forgotten").arg(m_id));
+        showNoise(QStringLiteral("Noise of %1 forgotten").arg(m_id));
         bitView->update();
     }));
     connect(noiseExpiry, &QComboBox::currentIndexChanged, this,
@@ -131,7 +131,9 @@ void SignalsPane::buildControls()
     noiseExpiry->addItem(QStringLiteral("Forget after 1 h"), qint64(3600000));
     noiseStatus = new QLabel(this);
     noiseStatus->setObjectName(QStringLiteral("noiseStatus"));
-    noiseStatus->setWordWrap(true);
+    // Beside the file's name, both cut to the room they have; the status
+    // line and the tooltip hold them whole.
+    noiseStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     learnTimer = new QTimer(this);
     learnTimer->setObjectName(QStringLiteral("learnTimer"));
     learnTimer->setSingleShot(true);
@@ -146,8 +148,9 @@ void SignalsPane::buildControls()
     signalTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     signalTable->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
     signalTable->horizontalHeader()->setStretchLastSection(true);
-    signalTable->setColumnWidth(NameColumn, 150);
-    signalTable->setColumnWidth(ValueColumn, 110);
+    signalTable->setColumnWidth(NameColumn, 140);
+    signalTable->setColumnWidth(ValueColumn, 100);
+    signalTable->setColumnWidth(RawColumn, 60);
 
     signalName = new QLineEdit(this);
     signalName->setObjectName(QStringLiteral("signalName"));
@@ -190,37 +193,45 @@ void SignalsPane::buildControls()
     files->addWidget(dbcOpen);
     files->addWidget(dbcSave);
     files->addWidget(dbcFile, 1);
+    files->addWidget(noiseStatus, 1);
 
     auto* noise = new QGridLayout;
     noise->addWidget(learnNoise, 0, 0);
     noise->addWidget(forgetNoise, 0, 1);
     noise->addWidget(noiseExpiry, 1, 0, 1, 2);
-    noise->addWidget(noiseStatus, 2, 0, 1, 2);
+    noise->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     left->addWidget(bitView);
     left->addLayout(noise);
     left->addStretch();
 
+    // Three rows: what it is called, where its bits are, how they scale.
     auto* form = new QGridLayout;
     form->addWidget(signalName, 0, 0, 1, 2);
-    form->addWidget(signalUnit, 0, 2);
-    form->addWidget(signalStart, 1, 0);
-    form->addWidget(signalLength, 1, 1);
-    form->addWidget(signalOrder, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("x"), this), 2, 0, Qt::AlignRight);
+    form->addWidget(signalUnit, 0, 2, 1, 2);
+    form->addWidget(signalDefine, 0, 4);
+    form->addWidget(signalStart, 1, 0, 1, 2);
+    form->addWidget(signalLength, 1, 2, 1, 2);
+    form->addWidget(signalOrder, 1, 4);
+    form->addWidget(new QLabel(QStringLiteral("x"), this), 2, 0);
     form->addWidget(signalFactor, 2, 1);
-    form->addWidget(signalSigned, 2, 2);
-    form->addWidget(new QLabel(QStringLiteral("+"), this), 3, 0, Qt::AlignRight);
-    form->addWidget(signalOffset, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(signalDefine);
-    buttons->addWidget(signalRemove);
-    form->addLayout(buttons, 3, 2);
-    form->addWidget(signalHint, 4, 0, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("+"), this), 2, 2);
+    form->addWidget(signalOffset, 2, 3);
+    auto* last = new QHBoxLayout;
+    last->addWidget(signalSigned);
+    last->addWidget(signalRemove);
+    form->addLayout(last, 2, 4);
+    form->addWidget(signalHint, 3, 0, 1, 5);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
     auto* right = new QVBoxLayout;
     right->addLayout(files);
     right->addWidget(signalTable, 1);
-    right->addLayout(form);
+    // At its natural width: fields a screen wide read badly.
+    auto* formRow = new QHBoxLayout;
+    formRow->addLayout(form);
+    formRow->addStretch();
+    right->addLayout(formRow);
 
     auto* all = new QHBoxLayout(this);
     all->setContentsMargins(0, 2, 0, 0);
@@ -249,8 +260,8 @@ void SignalsPane::showSignals()
 {
     const QString path = p.definitions->path();
     dbcFile->setText(path.isEmpty() ? QString()
-                                    : QFileInfo(path).fileName() +
-                                          (p.definitions->hasUnsavedChanges() ? QStringLiteral(" *") : QString()));
+                                    : QFileInfo(path).fileName()
+                                          + (p.definitions->hasUnsavedChanges() ? QStringLiteral(" *") : QString()));
     dbcFile->setToolTip(path);
     const QStringList ticked = m_ticked.value(m_id);
     const QString current = signalTable->currentRow() >= 0 && signalTable->item(signalTable->currentRow(), NameColumn)
@@ -445,7 +456,14 @@ void SignalsPane::learnNoiseClick()
     }
     p.analysis->setLearningNoise(true);
     learnTimer->start(kLearnMs);
-    noiseStatus->setText(QStringLiteral("Learning noise: touch nothing for %1 s").arg(kLearnMs / 1000));
+    showNoise(QStringLiteral("Learning noise for %1 s: touch nothing").arg(kLearnMs / 1000));
+}
+
+void SignalsPane::showNoise(const QString& text)
+{
+    noiseStatus->setText(text);
+    noiseStatus->setToolTip(text);
+    emit status(text);
 }
 
 void SignalsPane::learnEnded()
@@ -454,10 +472,10 @@ void SignalsPane::learnEnded()
     p.analysis->setLearningNoise(false);
     learnNoise->setChecked(false);
     const auto [bits, ids] = p.analysis->noiseCount(linetime::steadyMicros() / 1000);
-    noiseStatus->setText(QStringLiteral("Noise learned: %1 bit%2 of %3 identifier%4")
-                             .arg(bits)
-                             .arg(bits == 1 ? "" : "s")
-                             .arg(ids)
-                             .arg(ids == 1 ? "" : "s"));
+    showNoise(QStringLiteral("Noise: %1 bit%2 in %3 ID%4")
+                  .arg(bits)
+                  .arg(bits == 1 ? "" : "s")
+                  .arg(ids)
+                  .arg(ids == 1 ? "" : "s"));
     bitView->update();
 }

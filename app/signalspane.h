@@ -70,6 +70,7 @@ private:
     void signalRemoveClick();
     void learnNoiseClick();
     void learnEnded();
+    void showNoise(const QString& text);
 
     SignalsParts p;
     QString m_id;

@@ -6,8 +6,8 @@
 
 #include "anchors.h"
 #include "annotationstore.h"
-#include "dialogs.h"
 #include "dbc.h"
+#include "dialogs.h"
 #include "errorguard.h"
 #include "frameanalysis.h"
 #include "gridfile.h"
@@ -441,23 +441,21 @@ void ValueMonitorPage::showViews()
     }
     matchBottomBars();
 
-    if (showSignals->isChecked() == signalsPane->isHidden()) {
-        signalsPane->setVisible(showSignals->isChecked());
-        if (showSignals->isChecked()) {
-            // The grid keeps the rest; the plot, when shown, keeps its share.
-            QList<int> sizes = monitorSplitter->sizes();
-            const int want = signalsPane->sizeHint().height();
-            sizes[0] = std::max(sizes[0] - want, 0);
-            sizes[1] = want;
-            monitorSplitter->setSizes(sizes);
-        }
-    }
-    if (showPlot->isChecked() == plotPanel->isHidden()) {
-        plotPanel->setVisible(showPlot->isChecked());
-        if (showPlot->isChecked()) {
-            const int total = monitorSplitter->height();
-            monitorSplitter->setSizes({total - total * 2 / 5, total * 2 / 5});
-        }
+    // A pane turned on or off shares the height anew: the grid keeps the
+    // most, the signals what their form needs, the plot enough to read.
+    // Otherwise the splitter stays as the user dragged it.
+    const bool signalsChange = showSignals->isChecked() == signalsPane->isHidden();
+    const bool plotChange = showPlot->isChecked() == plotPanel->isHidden();
+    signalsPane->setVisible(showSignals->isChecked());
+    plotPanel->setVisible(showPlot->isChecked());
+    if (signalsChange || plotChange) {
+        const bool both = signalsPane->isVisible() && plotPanel->isVisible();
+        const int total = monitorSplitter->height();
+        const int signalsPart = signalsPane->isVisible()
+                                    ? std::min(signalsPane->sizeHint().height(), total * (both ? 8 : 9) / 20)
+                                    : 0;
+        const int plotPart = plotPanel->isVisible() ? total * (both ? 6 : 8) / 20 : 0;
+        monitorSplitter->setSizes({std::max(total - signalsPart - plotPart, 0), signalsPart, plotPart});
     }
     monitorTick();
 }

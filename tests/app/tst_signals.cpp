@@ -280,8 +280,7 @@ void TestSignals::learnedNoiseStopsHighlightingItsByte()
                  QStringLiteral("0x07"));
     rig.click(learn);  // done before its time
     QVERIFY(!learn->isChecked());
-    QCOMPARE(control<QLabel>(*rig.form, "noiseStatus")->text(),
-             QStringLiteral("Noise learned: 4 bits of 1 identifier"));
+    QCOMPARE(control<QLabel>(*rig.form, "noiseStatus")->text(), QStringLiteral("Noise: 4 bits in 1 ID"));
 
     // The counter goes on: its byte no longer lights up.
     rig.sendLines({frame(8, 0x55)});
