@@ -9,6 +9,8 @@
 #include "dbc.h"
 #include "dialogs.h"
 #include "errorguard.h"
+#include "eventhook.h"
+#include "figuresbeside.h"
 #include "frameanalysis.h"
 #include "gridfile.h"
 #include "gridmodel.h"
@@ -52,23 +54,6 @@ qint64 nowMs()
 {
     return linetime::steadyMicros() / 1000;
 }
-
-// Hands the events of the object it watches to a function first; true keeps
-// an event from the object.
-class EventHook : public QObject
-{
-public:
-    EventHook(QObject* watched, std::function<bool(QEvent*)> hook) : QObject(watched), m_hook(std::move(hook))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return m_hook(event); }
-
-private:
-    std::function<bool(QEvent*)> m_hook;
-};
 
 } // namespace
 
@@ -270,36 +255,9 @@ void ValueMonitorPage::buildViews()
     // Clear All empties the grid: its rows appear anew, with nothing seen.
     QObject::connect(p.grid, &QAbstractItemModel::modelReset, this, [this] { p.analysis->clear(); });
 
-    m_figures = new FiguresModel(p.grid, p.analysis, this);
-    idFigures = new QTableView(figuresSplitter);
-    idFigures->setObjectName(QStringLiteral("idFigures"));
-    idFigures->setModel(m_figures);
-    // Row for row beside the grid: the same font, header and row height,
-    // and the grid's vertical scrolling.
-    idFigures->setFont(StringGrid1->font());
-    idFigures->horizontalHeader()->setStyleSheet(StringGrid1->horizontalHeader()->styleSheet());
-    idFigures->horizontalHeader()->setSectionsClickable(false);
-    idFigures->verticalHeader()->hide();
-    idFigures->verticalHeader()->setDefaultSectionSize(StringGrid1->verticalHeader()->defaultSectionSize());
-    idFigures->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    idFigures->setSelectionMode(QAbstractItemView::NoSelection);
-    // Focus by a click only, so that the header's menu opens from the keyboard there too.
-    idFigures->setFocusPolicy(Qt::ClickFocus);
-    idFigures->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    idFigures->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    idFigures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    idFigures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QScrollBar* gridBar = StringGrid1->verticalScrollBar();
-    QScrollBar* figuresBar = idFigures->verticalScrollBar();
-    QObject::connect(gridBar, &QScrollBar::valueChanged, figuresBar, &QScrollBar::setValue);
-    QObject::connect(figuresBar, &QScrollBar::valueChanged, gridBar, &QScrollBar::setValue);
-    // A value set while the figures' range still lagged the grid's was cut short.
-    QObject::connect(figuresBar, &QScrollBar::rangeChanged, gridBar,
-                     [gridBar, figuresBar] { figuresBar->setValue(gridBar->value()); });
-    idFigures->hide();
-    // A wider window widens the grid; the figures keep their width.
-    figuresSplitter->setStretchFactor(0, 1);
-    figuresSplitter->setStretchFactor(1, 0);
+    m_figuresBeside = new FiguresBeside(StringGrid1, figuresSplitter, p.grid, p.analysis, this);
+    idFigures = m_figuresBeside->view();
+    m_figures = m_figuresBeside->model();
 
     // The signals: the file's, with the user's changes, read at start.
     m_definitions = new SignalDefinitions(p.settings, this);
@@ -358,26 +316,6 @@ void ValueMonitorPage::buildViews()
             return event->type() == QEvent::KeyPress && viewKeyPressed(view, static_cast<QKeyEvent*>(event));
         });
 
-    // The figures stay row for row with the grid at every size: the same
-    // viewport height whichever of them scrolls sideways, and the width
-    // shared out again when the page or the columns change.
-    new EventHook(StringGrid1->viewport(), [this](QEvent* event) {
-        if (event->type() == QEvent::Resize)
-            matchBottomBars();
-        return false;
-    });
-    QObject::connect(idFigures->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { matchBottomBars(); });
-    new EventHook(figuresSplitter, [this](QEvent* event) {
-        if (event->type() == QEvent::Resize)
-            fitFigures();
-        return false;
-    });
-    for (QHeaderView* header : {StringGrid1->horizontalHeader(), idFigures->horizontalHeader()})
-        QObject::connect(header, &QHeaderView::sectionResized, this, [this, header](int column) {
-            if (header == idFigures->horizontalHeader() || column <= GridModel::byteColumn(4))
-                fitFigures();
-        });
-
     monitorTimer = new QTimer(this);
     monitorTimer->setObjectName(QStringLiteral("monitorTimer"));
     QObject::connect(monitorTimer, &QTimer::timeout, this, p.guard->wrap([this] { monitorTick(); }));
@@ -423,23 +361,10 @@ void ValueMonitorPage::showViews()
     m_highlights->setEnabled(byteHighlights->isChecked());
     StringGrid1->viewport()->update();
 
-    bool anyColumn = false;
-    for (int c = 0; c < FiguresModel::ColumnCount; ++c) {
-        idFigures->setColumnHidden(c, !figuresColumns[c]->isChecked());
-        anyColumn = anyColumn || figuresColumns[c]->isChecked();
-    }
-    if (anyColumn == idFigures->isHidden()) {
-        idFigures->setVisible(anyColumn);
-        if (anyColumn) {
-            m_figures->refresh(nowMs());
-            idFigures->resizeColumnsToContents();
-        }
-    }
-    if (anyColumn) {
-        fitFigures();
-        idFigures->verticalScrollBar()->setValue(StringGrid1->verticalScrollBar()->value());
-    }
-    matchBottomBars();
+    std::array<bool, FiguresModel::ColumnCount> columns{};
+    for (int c = 0; c < FiguresModel::ColumnCount; ++c)
+        columns[c] = figuresColumns[c]->isChecked();
+    m_figuresBeside->showColumns(columns, nowMs());
 
     // A pane turned on or off shares the height anew: the grid keeps the
     // most, the signals what their form needs, the plot enough to read.
@@ -551,43 +476,4 @@ void ValueMonitorPage::openHeaderMenu(QTableView* view)
         at = view->viewport()->mapToGlobal(QPoint(view == StringGrid1 ? cell.left() : 0, cell.bottom()));
     headerMenu->popup(at);
     headerMenu->setActiveAction(headerMenu->actions().constFirst());
-}
-
-void ValueMonitorPage::fitFigures()
-{
-    if (idFigures->isHidden() || figuresSplitter->width() <= 0)
-        return;
-    int whole = 2 * idFigures->frameWidth();
-    int widest = 0;
-    for (int c = 0; c < FiguresModel::ColumnCount; ++c) {
-        if (idFigures->isColumnHidden(c))
-            continue;
-        whole += idFigures->columnWidth(c);
-        widest = std::max(widest, idFigures->columnWidth(c));
-    }
-    // The grid keeps its identifier, length and first four bytes in view;
-    // the figures take the rest up to their whole width, and scroll sideways
-    // when that is less, always showing at least their widest column.
-    int gridKeeps = 2 * StringGrid1->frameWidth() + StringGrid1->verticalScrollBar()->sizeHint().width();
-    for (int c = GridModel::kIdColumn; c <= GridModel::byteColumn(4); ++c)
-        gridKeeps += StringGrid1->columnWidth(c);
-    const int least = std::min(2 * idFigures->frameWidth() + widest, whole);
-    idFigures->setMinimumWidth(least);
-    const int total = figuresSplitter->width() - figuresSplitter->handleWidth();
-    const int figures = std::clamp(total - gridKeeps, least, whole);
-    figuresSplitter->setSizes({std::max(total - figures, 0), figures});
-}
-
-void ValueMonitorPage::matchBottomBars()
-{
-    // Equally tall viewports show the same rows at the same scroll value: a
-    // bar under one of them is under both.
-    const bool figuresScroll = !idFigures->isHidden() && idFigures->horizontalScrollBar()->maximum() > 0;
-    const Qt::ScrollBarPolicy grid = figuresScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
-    if (StringGrid1->horizontalScrollBarPolicy() != grid)
-        StringGrid1->setHorizontalScrollBarPolicy(grid);
-    const bool gridBar = StringGrid1->horizontalScrollBar()->isVisibleTo(StringGrid1);
-    const Qt::ScrollBarPolicy figures = figuresScroll || gridBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (idFigures->horizontalScrollBarPolicy() != figures)
-        idFigures->setHorizontalScrollBarPolicy(figures);
 }

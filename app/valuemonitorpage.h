@@ -11,6 +11,7 @@ class AnnotationStore;
 class ByteHighlights;
 class Dialogs;
 class ErrorGuard;
+class FiguresBeside;
 class FiguresModel;
 class FrameAnalysis;
 class GridModel;
@@ -85,8 +86,6 @@ private:
     void monitorTick();
     bool viewKeyPressed(QTableView* view, const QKeyEvent* key);
     void openHeaderMenu(QTableView* view);
-    void fitFigures();
-    void matchBottomBars();
     QString dataPath(const QString& relative) const { return p.programFolder + relative; }
     QString currentId() const;
     void plotSignals();
@@ -118,6 +117,7 @@ private:
     QTimer* monitorTimer = nullptr;
     ByteHighlights* m_highlights = nullptr;
     FiguresModel* m_figures = nullptr;
+    FiguresBeside* m_figuresBeside = nullptr;
     qint64 m_fadeUntilMs = -1;
     int m_monitorTicks = 0;
     qint64 m_lastTickMs = 0;
