@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <bit>
+
 namespace {
 
 constexpr int kLabelColumns = 3;  // "B1 " before each line
@@ -45,6 +48,22 @@ void BitView::setChosen(std::uint64_t bits)
         return;
     m_chosen = bits;
     update();
+}
+
+std::optional<std::pair<int, int>> BitView::chosenRun() const
+{
+    int first = 64;
+    int last = -1;
+    for (int bit = 0; bit < 64; ++bit)
+        if (m_chosen & (std::uint64_t(1) << bit)) {
+            first = std::min(first, position(bit, m_motorola));
+            last = std::max(last, position(bit, m_motorola));
+        }
+    const int length = std::popcount(m_chosen);
+    if (length == 0 || last - first + 1 != length)
+        return std::nullopt;
+    // The mapping is its own inverse: the first place names its bit.
+    return std::pair(position(first, m_motorola), length);
 }
 
 void BitView::setDefined(std::uint64_t bits)

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class FrameAnalysis;
 
@@ -31,6 +33,10 @@ public:
     void setChosen(std::uint64_t bits);
     // Bits that belong to a defined signal, drawn underlined.
     void setDefined(std::uint64_t bits);
+    // The chosen bits as one run in the drag order: its start as signal
+    // files number it (Intel: the lowest bit, Motorola: the highest) and its
+    // length; nothing when they are not one run.
+    std::optional<std::pair<int, int>> chosenRun() const;
 
     Look look(int bit) const;
     QRect bitRect(int bit) const;

@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <bit>
 
 namespace {
 
@@ -35,11 +34,6 @@ std::uint64_t maskOf(const QList<int>& bits)
     for (int bit : bits)
         mask |= std::uint64_t(1) << bit;
     return mask;
-}
-
-int frameLength(const FrameAnalysis::Sample& s)
-{
-    return std::countr_one(unsigned(s.present));
 }
 
 QString bitsText(const dbc::Signal& s)
@@ -298,7 +292,7 @@ void SignalsPane::showValues()
     FrameAnalysis::Sample last;
     if (!message || !p.analysis->lastFrame(m_id, &last))
         return;
-    const QList<dbc::Decoded> values = dbc::decode(*message, last.bytes.data(), frameLength(last));
+    const QList<dbc::Decoded> values = dbc::decode(*message, last.bytes.data(), last.length());
     for (int r = 0; r < signalTable->rowCount(); ++r) {
         QString value;
         QString raw;
@@ -371,24 +365,16 @@ void SignalsPane::chosenBits(std::uint64_t bits)
 {
     // The bits clicked or dragged become the form's start and length when
     // they are one run in the chosen order.
-    const bool motorola = signalOrder->currentIndex() == 1;
-    QList<int> positions;
-    for (int bit = 0; bit < 64; ++bit)
-        if (bits & (std::uint64_t(1) << bit))
-            positions << (motorola ? (bit / 8) * 8 + (7 - bit % 8) : bit);
-    std::sort(positions.begin(), positions.end());
-    const bool run = !positions.isEmpty() && positions.back() - positions.front() == positions.size() - 1;
+    const std::optional<std::pair<int, int>> run = bitView->chosenRun();
     if (!run) {
         signalHint->setText(bits ? QStringLiteral("Choose one run of bits in %1 order").arg(signalOrder->currentText())
                                  : QString());
         return;
     }
-    const int first = positions.front();
-    const int start = motorola ? (first / 8) * 8 + (7 - first % 8) : first;
     signalHint->clear();
     const QSignalBlocker a(signalStart), b(signalLength);
-    signalStart->setValue(start);
-    signalLength->setValue(int(positions.size()));
+    signalStart->setValue(run->first);
+    signalLength->setValue(run->second);
 }
 
 void SignalsPane::formBitsChanged()

@@ -397,7 +397,7 @@ void ValueMonitorPage::plotSignals()
             if (!ticked.contains(s.name))
                 continue;
             lines.append({s.name, s.unit, [m = *message, s](const FrameAnalysis::Sample& sample) {
-                              return dbc::value(m, s, sample.bytes.data(), std::countr_one(unsigned(sample.present)));
+                              return dbc::value(m, s, sample.bytes.data(), sample.length());
                           }});
         }
     }

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <utility>
@@ -29,6 +30,8 @@ public:
         qint64 ms = 0;
         std::array<std::uint8_t, kBytes> bytes{};
         std::uint8_t present = 0;  // bit k: byte k + 1 was in the line
+        // The data bytes up to the first one missing.
+        int length() const { return std::countr_one(unsigned(present)); }
     };
 
     struct Figures
