@@ -1,25 +1,21 @@
 #include "plotpanel.h"
 
-#include <QChart>
-#include <QChartView>
+#include "plotchartview.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsLayout>
-#include <QGraphicsLineItem>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QLineSeries>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
-#include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -30,47 +26,6 @@ const QColor kColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), Q
                            QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0xbc, 0xbd, 0x22),
                            QColor(0x7f, 0x7f, 0x7f)};
 const QString kWordUnit = QStringLiteral("16-bit");
-// Labels at most so many pixels apart along an axis (and the round step
-// below that puts them at least two fifths of it apart).
-constexpr qreal kTimeTickPixels = 150;
-constexpr qreal kValueTickPixels = 100;
-// The narrowest view a zoom goes to, in seconds.
-constexpr double kNarrowestView = 0.1;
-// A press moved less than this is a click, not a drag.
-constexpr qreal kDragThreshold = 3;
-
-// The largest step of 1, 2 or 5 times a power of ten up to most.
-double roundStep(double most)
-{
-    if (!(most > 0))
-        return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(most)));
-    for (const double m : {5.0, 2.0})
-        if (m * power <= most)
-            return m * power;
-    return power;
-}
-
-// The axis spans [min, max] with labels at whole multiples of a round step
-// (0, 50, 100... rather than wherever the range starts), at most
-// tickPixels apart over its length in pixels, and two steps at least.
-void setRoundTicks(QValueAxis* axis, double min, double max, qreal pixels, qreal tickPixels, bool integer)
-{
-    double step = roundStep((max - min) / std::max(2.0, pixels / tickPixels));
-    if (integer)
-        step = std::max(step, 1.0);
-    const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
-    axis->setRange(min, max);
-    if (axis->tickType() != QValueAxis::TicksDynamic)
-        axis->setTickType(QValueAxis::TicksDynamic);
-    if (axis->tickAnchor() != 0)
-        axis->setTickAnchor(0);
-    if (axis->tickInterval() != step)
-        axis->setTickInterval(step);
-    const QString format = QStringLiteral("%.%1f").arg(decimals);
-    if (axis->labelFormat() != format)
-        axis->setLabelFormat(format);
-}
 
 QIcon swatch(const QColor& colour)
 {
@@ -79,13 +34,6 @@ QIcon swatch(const QColor& colour)
     QPainter painter(&pixmap);
     painter.fillRect(QRect(0, 3, 16, 4), colour);
     return QIcon(pixmap);
-}
-
-QColor mix(const QColor& from, const QColor& to, qreal f)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * f),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * f),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * f));
 }
 
 }  // namespace
@@ -130,46 +78,23 @@ PlotPanel::PlotPanel(const FrameAnalysis* analysis, QWidget* parent) : QWidget(p
     m_entries->addStretch();
     m_legend->setWidget(entries);
 
-    m_chart = new QChart;
-    m_chart->setMargins(QMargins(2, 2, 2, 2));
-    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chart->setBackgroundRoundness(0);
-    m_chart->legend()->hide();  // ours, beside the chart, keeps every entry reachable
-    m_time = new QValueAxis(m_chart);
-    m_byteAxis = new QValueAxis(m_chart);
-    m_byteAxis->setTitleText(QStringLiteral("byte"));
-    m_chart->addAxis(m_time, Qt::AlignBottom);
-    m_chart->addAxis(m_byteAxis, Qt::AlignLeft);
-    for (QValueAxis*& axis : m_right) {
-        axis = new QValueAxis(m_chart);
-        m_chart->addAxis(axis, Qt::AlignRight);
-        axis->setGridLineVisible(false);  // the bytes' grid is enough to read by
-        axis->hide();
-    }
-    for (QValueAxis* axis : {m_time, m_byteAxis, m_right[0], m_right[1]})
-        axis->setMinorTickCount(0);
+    m_view = new PlotChartView(this);
+    m_chart = m_view->chart();
+    m_view->setReadout([this](double t) { return valuesAt(t); });
+    connect(m_view, &PlotChartView::viewAsked, this, &PlotPanel::hold);
+    connect(m_view, &PlotChartView::followAsked, this, [this] {
+        // The whole span again, following the bus.
+        if (m_freeze->isChecked()) {
+            m_freeze->setChecked(false);
+        } else {
+            m_held = false;
+            load();
+        }
+    });
 
     for (int k = 0; k < FrameAnalysis::kBytes; ++k)
         m_lines.push_back(makeLine(Kind::Byte, QStringLiteral("Byte %1").arg(k + 1), kColours[k], 1.5));
     m_lines.push_back(makeLine(Kind::Word, kWordUnit, kColours[9], 1.5));
-
-    m_view = new QChartView(m_chart, this);
-    m_view->setObjectName(QStringLiteral("plotView"));
-    m_view->setRenderHint(QPainter::Antialiasing, false);
-    m_view->viewport()->setMouseTracking(true);
-    m_view->viewport()->installEventFilter(this);
-    m_marker = new QGraphicsLineItem(m_chart);
-    m_marker->setZValue(100);
-    m_marker->hide();
-    m_readout = new QLabel(m_view->viewport());
-    m_readout->setObjectName(QStringLiteral("plotReadout"));
-    m_readout->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_readout->setBackgroundRole(QPalette::ToolTipBase);
-    m_readout->setForegroundRole(QPalette::ToolTipText);
-    m_readout->setAutoFillBackground(true);
-    m_readout->setFrameShape(QFrame::Box);
-    m_readout->setMargin(3);
-    m_readout->hide();
 
     auto* plotRow = new QHBoxLayout;
     plotRow->setContentsMargins(0, 0, 0, 0);
@@ -190,16 +115,12 @@ PlotPanel::PlotPanel(const FrameAnalysis* analysis, QWidget* parent) : QWidget(p
     connect(m_freeze, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             m_held = false;
-        m_time->setTitleText(on ? QStringLiteral("seconds, 0 = frozen") : QStringLiteral("seconds, 0 = now"));
+        m_view->timeAxis()->setTitleText(on ? QStringLiteral("seconds, 0 = frozen")
+                                            : QStringLiteral("seconds, 0 = now"));
         load();
         emit frozenChanged(on);
     });
-    // The labels change with the room: ticks are counted by pixels.
-    connect(
-        m_chart, &QChart::plotAreaChanged, this, [this] { fitAxes(); }, Qt::QueuedConnection);
-
-    m_time->setTitleText(QStringLiteral("seconds, 0 = now"));
-    applyPalette();
+    m_view->timeAxis()->setTitleText(QStringLiteral("seconds, 0 = now"));
     showLines();
 }
 
@@ -214,8 +135,8 @@ PlotPanel::Line PlotPanel::makeLine(Kind kind, const QString& name, const QColor
     line.series->setName(name);
     m_chart->addSeries(line.series);
     line.series->setPen(QPen(colour, width));
-    line.series->attachAxis(m_time);
-    line.series->attachAxis(line.axis == 0 ? m_byteAxis : m_right[0]);
+    line.series->attachAxis(m_view->timeAxis());
+    line.series->attachAxis(m_view->valueAxis(line.axis));
     line.entry = new QCheckBox(name, m_legend->widget());
     line.entry->setObjectName(QStringLiteral("plotEntry"));
     line.entry->setIcon(swatch(colour));
@@ -255,7 +176,6 @@ void PlotPanel::setSignals(const QList<PlotSignal>& signalList)
         line.available = true;
         m_lines.push_back(line);
     }
-    applyPalette();
     if (m_hasRef)
         load();
     else
@@ -281,6 +201,11 @@ QAbstractButton* PlotPanel::legendEntry(const QLineSeries* series) const
         if (line.series == series)
             return line.entry;
     return nullptr;
+}
+
+QValueAxis* PlotPanel::timeAxis() const
+{
+    return m_view->timeAxis();
 }
 
 std::pair<double, double> PlotPanel::viewRange() const
@@ -383,14 +308,14 @@ void PlotPanel::placeOnAxes()
             if (units[a].contains(line.unit))
                 axis = a + 1;
         if (axis == 0) {
-            if (units.size() < kRightAxes)
+            if (units.size() < PlotChartView::kRightAxes)
                 units.append(QStringList());
             units.last().append(line.unit);
             axis = int(units.size());
         }
         if (axis != line.axis) {
-            line.series->detachAxis(m_right[line.axis - 1]);
-            line.series->attachAxis(m_right[axis - 1]);
+            line.series->detachAxis(m_view->valueAxis(line.axis));
+            line.series->attachAxis(m_view->valueAxis(axis));
             line.axis = axis;
         }
     }
@@ -399,7 +324,7 @@ void PlotPanel::placeOnAxes()
         for (QString& title : titles)
             if (title.isEmpty())
                 title = QStringLiteral("value");
-        m_right[a]->setTitleText(titles.join(QStringLiteral(", ")));
+        m_view->valueAxis(a + 1)->setTitleText(titles.join(QStringLiteral(", ")));
     }
 }
 
@@ -410,59 +335,28 @@ void PlotPanel::showLines()
         line.series->setVisible(line.available && line.entry->isChecked());
     }
     updateLegendWidth();
-    fitAxes();
-    showValuesAt(m_hoverX);
-}
-
-void PlotPanel::fitAxes()
-{
-    const QRectF area = m_chart->plotArea();
     const auto [from, to] = viewRange();
-    setRoundTicks(m_time, from, to, area.width(), kTimeTickPixels, false);
-    for (int a = 0; a <= kRightAxes; ++a) {
-        double lo = std::numeric_limits<double>::infinity();
-        double hi = -lo;
-        bool shown = false;
-        bool integer = true;
-        for (const Line& line : m_lines) {
-            if (line.axis != a || !line.series->isVisible())
-                continue;
-            shown = true;
-            integer = integer && line.kind != Kind::Signal;
-            for (const QPointF& p : line.points) {
-                lo = std::min(lo, p.y());
-                hi = std::max(hi, p.y());
-            }
+    m_view->setSpan(from, to, m_seconds->value(), m_hasRef);
+    std::array<PlotChartView::Range, PlotChartView::kValueAxes> ranges;
+    for (const Line& line : m_lines) {
+        if (!line.series->isVisible())
+            continue;
+        PlotChartView::Range& r = ranges[line.axis];
+        r.shown = true;
+        r.integer = r.integer && line.kind != Kind::Signal;
+        for (const QPointF& p : line.points) {
+            r.lo = std::min(r.lo, p.y());
+            r.hi = std::max(r.hi, p.y());
         }
-        QValueAxis* axis = a == 0 ? m_byteAxis : m_right[a - 1];
-        if (a > 0)
-            axis->setVisible(shown);
-        if (lo > hi) {  // nothing to fit to
-            lo = 0;
-            hi = a == 0 ? 255 : 1;
-        }
-        // A little room above and below the lines, so that none runs along
-        // the frame.
-        const double span = hi - lo;
-        const double pad =
-            span > 0 ? std::max(span * 0.05, integer ? 0.5 : 0.0) : (integer || lo == 0 ? 1.0 : std::abs(lo) * 0.1);
-        setRoundTicks(axis, lo - pad, hi + pad, area.height(), kValueTickPixels, integer);
     }
+    m_view->fitAxes(ranges);
+    m_view->updateReadout();
 }
 
-void PlotPanel::showValuesAt(qreal x)
+QStringList PlotPanel::valuesAt(double t) const
 {
-    const QRectF area = m_chart->plotArea();
-    if (!m_hasRef || x < area.left() || x > area.right() || area.width() <= 0) {
-        m_marker->hide();
-        m_readout->hide();
-        return;
-    }
     // Each line's value at that moment: the newest point at or before it.
-    const auto [from, to] = viewRange();
-    const double t = from + (x - area.left()) / area.width() * (to - from);
-    const int decimals = m_time->labelFormat() == QLatin1String("%.0f") ? 1 : 3;
-    QStringList rows{QStringLiteral("%1 s").arg(QString::number(t, 'f', decimals))};
+    QStringList rows;
     for (const Line& line : m_lines) {
         if (!line.series->isVisible())
             continue;
@@ -489,57 +383,13 @@ void PlotPanel::showValuesAt(qreal x)
         }
         rows << QStringLiteral("%1: %2").arg(line.name, value);
     }
-    m_marker->setLine(x, area.top(), x, area.bottom());
-    m_marker->show();
-    m_readout->setText(rows.join(QLatin1Char('\n')));
-    m_readout->adjustSize();
-    const QPoint top = m_view->mapFromScene(m_chart->mapToScene(QPointF(x, area.top())));
-    int left = top.x() + 8;
-    if (left + m_readout->width() > m_view->viewport()->width())
-        left = top.x() - 8 - m_readout->width();
-    m_readout->move(std::max(0, left), top.y());
-    m_readout->show();
-    m_readout->raise();
+    return rows;
 }
 
 void PlotPanel::updateLegendWidth()
 {
     const int scrollBar = m_legend->verticalScrollBar()->sizeHint().width();
     m_legend->setFixedWidth(m_legend->widget()->sizeHint().width() + scrollBar + 2 * m_legend->frameWidth());
-}
-
-void PlotPanel::applyPalette()
-{
-    // The chart draws with its own brushes: take them from the palette.
-    const QPalette pal = palette();
-    const QColor base = pal.color(QPalette::Base);
-    const QColor text = pal.color(QPalette::Text);
-    m_chart->setBackgroundBrush(base);
-    m_chart->setBackgroundPen(Qt::NoPen);
-    m_chart->setPlotAreaBackgroundVisible(false);
-    const auto axes = m_chart->axes();
-    for (QAbstractAxis* axis : axes) {
-        axis->setLabelsBrush(text);
-        axis->setTitleBrush(text);
-        axis->setGridLineColor(mix(base, text, 0.2));
-        axis->setLinePenColor(mix(base, text, 0.5));
-        axis->setShadesVisible(false);
-    }
-    m_marker->setPen(QPen(mix(base, text, 0.7), 1, Qt::DashLine));
-    m_view->setBackgroundBrush(base);
-}
-
-void PlotPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
-        || event->type() == QEvent::StyleChange)
-        applyPalette();
-    QWidget::changeEvent(event);
-}
-
-qreal PlotPanel::chartX(const QPointF& viewportPos) const
-{
-    return m_chart->mapFromScene(m_view->mapToScene(viewportPos.toPoint())).x();
 }
 
 void PlotPanel::hold(double from, double to)
@@ -562,77 +412,4 @@ void PlotPanel::hold(double from, double to)
         m_freeze->setChecked(true);  // loads too
     else
         load();
-}
-
-void PlotPanel::zoom(qreal x, double steps)
-{
-    const QRectF area = m_chart->plotArea();
-    const auto [from, to] = viewRange();
-    const double t = from + (x - area.left()) / area.width() * (to - from);
-    const double width = std::clamp((to - from) * std::pow(0.8, steps), kNarrowestView, double(m_seconds->value()));
-    // The moment under the mouse stays under it.
-    const double newFrom = t - (t - from) * width / (to - from);
-    hold(newFrom, newFrom + width);
-}
-
-bool PlotPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_view->viewport())
-        return QWidget::eventFilter(watched, event);
-    const QRectF area = m_chart->plotArea();
-    switch (event->type()) {
-    case QEvent::MouseMove: {
-        const auto* e = static_cast<QMouseEvent*>(event);
-        const qreal x = chartX(e->position());
-        if (m_dragX >= 0 && (e->buttons() & Qt::LeftButton)) {
-            if (!m_dragging && std::abs(x - m_dragX) < kDragThreshold)
-                return false;
-            m_dragging = true;
-            const double shift = -(x - m_dragX) / area.width() * (m_dragView.second - m_dragView.first);
-            m_hoverX = -1;
-            hold(m_dragView.first + shift, m_dragView.second + shift);
-            return true;
-        }
-        m_hoverX = x;
-        showValuesAt(x);
-        return false;
-    }
-    case QEvent::Leave:
-        m_hoverX = -1;
-        showValuesAt(-1);
-        return false;
-    case QEvent::Wheel: {
-        const auto* e = static_cast<QWheelEvent*>(event);
-        const qreal x = chartX(e->position());
-        if (!m_hasRef || x < area.left() || x > area.right() || e->angleDelta().y() == 0)
-            return false;
-        zoom(x, e->angleDelta().y() / 120.0);
-        return true;
-    }
-    case QEvent::MouseButtonPress: {
-        const auto* e = static_cast<QMouseEvent*>(event);
-        const qreal x = chartX(e->position());
-        if (e->button() == Qt::LeftButton && m_hasRef && x >= area.left() && x <= area.right()) {
-            m_dragX = x;
-            m_dragging = false;
-            m_dragView = viewRange();
-        }
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        m_dragX = -1;
-        m_dragging = false;
-        return false;
-    case QEvent::MouseButtonDblClick:
-        // The whole span again, following the bus.
-        if (m_freeze->isChecked()) {
-            m_freeze->setChecked(false);
-        } else {
-            m_held = false;
-            load();
-        }
-        return true;
-    default:
-        return false;
-    }
 }

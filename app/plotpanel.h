@@ -10,12 +10,11 @@
 #include <optional>
 #include <vector>
 
+class PlotChartView;
 class QAbstractButton;
-class QCheckBox;
 class QChart;
-class QChartView;
+class QCheckBox;
 class QComboBox;
-class QGraphicsLineItem;
 class QLabel;
 class QLineSeries;
 class QScrollArea;
@@ -33,10 +32,6 @@ class PlotPanel : public QWidget
 public:
     // Points per line at most: about what the plot is wide.
     static constexpr int kMaxPoints = 600;
-    // Value axes on the right, one per unit, the 16-bit value counting as
-    // one; units beyond share the last.
-    static constexpr int kRightAxes = 2;
-
     // A physical value of a frame; nullopt where a frame does not carry it.
     struct PlotSignal
     {
@@ -63,7 +58,7 @@ public:
     QLineSeries* wordSeries() const { return m_lines[kWordLine].series; }
     // The lines of setSignals, in its order.
     QLineSeries* signalSeries(int k) const { return m_lines[kFirstSignal + k].series; }
-    QValueAxis* timeAxis() const { return m_time; }
+    QValueAxis* timeAxis() const;
     // The line's entry in the legend beside the chart.
     QAbstractButton* legendEntry(const QLineSeries* series) const;
 
@@ -71,10 +66,6 @@ signals:
     // Freeze was set or let go, by the user or by a zoom, a drag or a
     // double click.
     void frozenChanged(bool frozen);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     enum class Kind { Byte, Word, Signal };
@@ -95,16 +86,14 @@ private:
     Line makeLine(Kind kind, const QString& name, const QColor& colour, qreal width);
     void load();
     void fillWordChoices(std::uint8_t present);
+    // Value axes on the right, one per unit, the 16-bit value counting as
+    // one; units beyond share the last.
     void placeOnAxes();
-    void fitAxes();
     void showLines();
-    void showValuesAt(qreal x);
+    QStringList valuesAt(double t) const;
     void updateLegendWidth();
-    void applyPalette();
     std::pair<double, double> viewRange() const;
     void hold(double from, double to);
-    void zoom(qreal x, double steps);
-    qreal chartX(const QPointF& viewportPos) const;
 
     const FrameAnalysis* m_analysis;
     QString m_id;
@@ -118,19 +107,9 @@ private:
     bool m_held = false;
     double m_from = 0;
     double m_to = 0;
-    // A drag in progress: where it started, in chart x, and the view then.
-    qreal m_dragX = -1;
-    bool m_dragging = false;
-    std::pair<double, double> m_dragView;
-    qreal m_hoverX = -1;
 
+    PlotChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
-    QChartView* m_view = nullptr;
-    QValueAxis* m_time = nullptr;
-    QValueAxis* m_byteAxis = nullptr;
-    QValueAxis* m_right[kRightAxes] = {};
-    QGraphicsLineItem* m_marker = nullptr;
-    QLabel* m_readout = nullptr;
     QScrollArea* m_legend = nullptr;
     QVBoxLayout* m_entries = nullptr;
     QLabel* m_title = nullptr;
