@@ -5,7 +5,7 @@ set -euo pipefail
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
   xvfb xauth xdotool imagemagick
   fonts-dejavu-core fonts-symbola
