@@ -502,23 +502,41 @@ void TestCaptures::disconnectStopsPlaying()
 namespace {
 
 // The longest the event loop went without a turn while it ran: what a user
-// feels as the window not answering.
+// feels as the window not answering. The time the window's thread spent
+// waiting for a CPU that other programs held (a loaded machine) is left
+// out: the window owes only the rest.
 class LivenessProbe
 {
 public:
     LivenessProbe()
     {
         m_clock.start();
+        m_waitedAtTurn = waitedForCpuMs();
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_widest = std::max(m_widest, m_clock.restart());
+            m_widest = std::max(m_widest, gapMs());
+            m_clock.restart();
+            m_waitedAtTurn = waitedForCpuMs();
         });
         m_timer.start(10);
     }
-    qint64 widestGapMs() const { return std::max(m_widest, m_clock.elapsed()); }
+    qint64 widestGapMs() const { return std::max(m_widest, gapMs()); }
 
 private:
+    qint64 gapMs() const { return m_clock.elapsed() - (waitedForCpuMs() - m_waitedAtTurn); }
+    // How long this thread has waited to run so far, by the kernel's
+    // scheduler statistics; 0 where it keeps none.
+    static qint64 waitedForCpuMs()
+    {
+        QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!stats.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = stats.readAll().split(' ');
+        return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    qint64 m_waitedAtTurn = 0;
     qint64 m_widest = 0;
 };
 
