@@ -263,7 +263,8 @@ void TestListBoxes::screenShowsTheRows()
         }
         QTest::qWait(20);
     }
-    QCOMPARE(worstChannelDifference(shownOnScreen(list), list->grab().toImage()), 0);
+    const QImage shown = settledOnScreen(list);
+    QCOMPARE(worstChannelDifference(shown, list->grab().toImage()), 0);
 }
 
 void TestListBoxes::searchNarrowsWhatIsShown()

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,6 +38,22 @@ inline QImage shownOnScreen(const QWidget* widget)
     return window->screen()
         ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
         .toImage();
+}
+
+// What the screen shows of the widget once its paints have run: the same
+// twice, 50 ms of the event loop apart (at most a few seconds). On a loaded
+// machine a paint the window asked for may come well after a short wait.
+inline QImage settledOnScreen(const QWidget* widget)
+{
+    QImage shown = shownOnScreen(widget);
+    for (int i = 0; i < 60; ++i) {
+        QTest::qWait(50);
+        QImage now = shownOnScreen(widget);
+        if (now == shown)
+            break;
+        shown = std::move(now);
+    }
+    return shown;
 }
 
 // Whether the screen shows the widget as it would be drawn now.
